@@ -28,6 +28,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/image.h"
+
 namespace {
 
 // ---- Where the player puts things, in window pixels ----
@@ -75,7 +77,9 @@ constexpr QRgb kBevelLight = qRgb(100, 100, 100);
 constexpr QRgb kBevelDark = qRgb(24, 24, 24);
 constexpr QRgb kRecessRim = qRgb(14, 14, 14);
 constexpr QRgb kRecessLip = qRgb(84, 84, 84);
-constexpr QRgb kWell = qRgb(0, 0, 0);
+// Near black, not black: a skin stretched taller brings the well's rows down to the probe
+// point, which closes the drawing surface only on exact black.
+constexpr QRgb kWell = qRgb(28, 28, 28);
 constexpr QRgb kGroove = qRgb(28, 28, 28);
 constexpr QRgb kFaceTop = qRgb(76, 82, 96);
 constexpr QRgb kFaceBottom = qRgb(46, 50, 60);
@@ -690,11 +694,36 @@ void CheckShape(Checks& checks, const Mask& kept, const Shape& shape) {
 
 QRgb SkinPixelShownAt(const QImage& skin, QPoint window) { return skin.pixel(window - kShownAt); }
 
+// The skin as the player fits it to a window, with the player's own resizing.
+QImage FittedAsThePlayerDoes(const QImage& skin, QSize size) {
+    common::Image image(skin.width(), skin.height());
+    for (int y = 0; y < skin.height(); ++y) {
+        for (int x = 0; x < skin.width(); ++x) {
+            const QRgb c = skin.pixel(x, y);
+            image.Set(x, y, common::Rgb(qRed(c), qGreen(c), qBlue(c)));
+        }
+    }
+    const common::Image fitted = common::Resized(image, size.width(), size.height());
+    QImage result(fitted.width, fitted.height, QImage::Format_RGB32);
+    for (int y = 0; y < fitted.height; ++y) {
+        for (int x = 0; x < fitted.width; ++x) {
+            const common::Colour c = fitted.At(x, y);
+            result.setPixel(x, y, qRgb(common::Red(c), common::Green(c), common::Blue(c)));
+        }
+    }
+    return result;
+}
+
+// At every size a window of the player has: the main window's, and the playlist window's,
+// should a main window ever be painted at that one.
 void CheckProbe(Checks& checks, const QImage& skin) {
-    const QRgb probe = SkinPixelShownAt(skin, kProbe);
-    checks.Report(Brightest(probe) >= kProbeMinimum && !IsExactWhite(probe),
-                  "skin.jpg: window pixel " + Describe(kProbe) + " shows " + Describe(probe) +
-                      ", clearly neither black nor white");
+    for (const QSize size : {kSkinSize, QSize(kWindowWidth, 180)}) {
+        const QRgb probe = SkinPixelShownAt(FittedAsThePlayerDoes(skin, size), kProbe);
+        checks.Report(Brightest(probe) >= kProbeMinimum && !IsExactWhite(probe),
+                      "skin.jpg at " + std::to_string(size.width()) + " x " +
+                          std::to_string(size.height()) + ": window pixel " + Describe(kProbe) +
+                          " shows " + Describe(probe) + ", clearly neither black nor white");
+    }
 }
 
 // The window's rounded edge reaches into the surface's corners; the rest must be dark.

@@ -7,6 +7,7 @@
 #include "audio/recorder.h"
 #include "ui/playlist_window.h"
 #include "ui/skin_images.h"
+#include "ui/window_shape.h"
 #include "visual/bars.h"
 #include "visual/marquee.h"
 #include "visual/screen.h"
@@ -20,6 +21,7 @@ void ResetProgramState() {
     audio::ResetPlayback();
     audio::ResetRecorder();
     ui::ResetSkin();
+    ui::ResetWindowPictures();
     ui::ResetPlaylistWindow();
     visual::ResetScreen();
     visual::ResetBars();

@@ -42,7 +42,12 @@ void OpenAndPlay(const std::string& source, int mode) {
     Playback.TrackLengthMs = Engine().LengthMs(Playback.CurrentSound);
 }
 
-void StartChannel() { Playback.CurrentChannel = Engine().PlaySound(Playback.CurrentSound, false); }
+// A source that did not open replaces what played with silence: the old sound must not go on
+// under the new title, out of reach of Stop and Pause, whose channel is now none.
+void StartChannel() {
+    if (Playback.CurrentSound == 0) Engine().Stop(Playback.CurrentChannel);
+    Playback.CurrentChannel = Engine().PlaySound(Playback.CurrentSound, false);
+}
 
 void PlayStation() {
     const app::StationEntry* station = SelectedStation();

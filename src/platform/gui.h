@@ -21,6 +21,9 @@ struct Point {
     int y = 0;
 };
 
+// A tool window has no task-bar or pager entry and stays above the program's other windows.
+enum class WindowKind { kPlain, kTool };
+
 // Windows and controls addressed by the program's fixed numbers, and the one event queue.
 // Every call is made on the GUI thread. Calls naming a window or control that does not exist are
 // harmless and do nothing (getters answer 0 / false).
@@ -28,10 +31,12 @@ class Gui {
  public:
     virtual ~Gui() = default;
 
-    // Opens a borderless top-level window whose outer top-left corner is (x, y). New controls go
-    // into the window opened last. False when it could not be opened.
+    // Opens and shows a borderless top-level window of that kind whose outer top-left corner is
+    // (x, y). The kind is settled before the window is first shown, so a window manager never
+    // sees it change. New controls go into the window opened last. False when it could not be
+    // opened.
     virtual bool OpenWindow(int window, int x, int y, int width, int height,
-                            const std::string& title) = 0;
+                            const std::string& title, WindowKind kind) = 0;
     virtual void CloseWindow(int window) = 0;
     virtual bool IsWindowOpen(int window) const = 0;
     virtual Point WindowPosition(int window) const = 0;
@@ -43,7 +48,8 @@ class Gui {
     // Erases the window's background with this colour from now on and repaints it at once.
     virtual void SetWindowColour(int window, common::Colour colour) = 0;
     // Gives the window the shape of the mask (pixels outside it are neither drawn nor clicked);
-    // an empty mask makes it rectangular again.
+    // a mask that keeps no pixel leaves the window open but wholly cut away; an empty mask (no
+    // pixels at all) makes it rectangular again.
     virtual void SetWindowShape(int window, const common::Mask& mask) = 0;
     // From now on the window is painted from the image, its pixel (x, y) showing image pixel
     // (x - 1, y - 1); row 0 and column 0 keep the background colour. Null paints only the
@@ -51,7 +57,8 @@ class Gui {
     virtual void SetWindowSkin(int window, const common::Image* image) = 0;
     // Makes the window the active one.
     virtual void ActivateWindow(int window) = 0;
-    // A tool window stays out of the task bar and the pager.
+    // Makes the window a tool window or a plain one, then shows it on top of the others and
+    // activates it. A window already of that kind is only raised and activated.
     virtual void SetToolWindow(int window, bool on) = 0;
     // Moves the window with the pointer until the left button is released; returns at once when
     // the button is already up. Nothing else runs meanwhile but painting.

@@ -7,7 +7,9 @@ namespace {
 
 class NullGui final : public Gui {
  public:
-    bool OpenWindow(int, int, int, int, int, const std::string&) override { return false; }
+    bool OpenWindow(int, int, int, int, int, const std::string&, WindowKind) override {
+        return false;
+    }
     void CloseWindow(int) override {}
     bool IsWindowOpen(int) const override { return false; }
     Point WindowPosition(int) const override { return {}; }

@@ -58,7 +58,8 @@ void CreateControls() {
 void OpenMainWindow() {
     const bool opened = platform::TheGui().OpenWindow(MainWindow, app::Settings.SavedWindowX,
                                                       app::Settings.SavedWindowY, kMainWindowWidth,
-                                                      kMainWindowHeight, "Vexa Radio");
+                                                      kMainWindowHeight, "Vexa Radio",
+                                                      platform::WindowKind::kPlain);
     if (opened) CreateControls();
     visual::OpenVisualScreen();
 }

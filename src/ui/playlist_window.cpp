@@ -22,7 +22,8 @@ platform::Gui& Gui() { return platform::TheGui(); }
 bool OpenBelowMainWindow() {
     const platform::Point corner = Gui().WindowPosition(MainWindow);
     return Gui().OpenWindow(PlaylistWindow, corner.x, corner.y + kMainWindowHeight,
-                            kPlaylistWindowWidth, kPlaylistWindowHeight, kWindowTitle);
+                            kPlaylistWindowWidth, kPlaylistWindowHeight, kWindowTitle,
+                            platform::WindowKind::kTool);
 }
 
 // Once per run: the shaped instance stretches the skin picture both windows are painted from.
@@ -43,6 +44,8 @@ void CreatePlaylistControls() {
 void OpenPlaylistWindow() {
     if (PlaylistWindowFlags.PlaylistShaped == 0) ShapeFirstInstance();
     if (!OpenBelowMainWindow()) return;
+    // A tool window from its birth: turning a shown window into one would unmap and map it
+    // again under the window manager's feet. This only brings it on top and activates it.
     Gui().SetToolWindow(PlaylistWindow, true);
     PaintSkin(PlaylistWindow, SkinImage);
     CreatePlaylistControls();

@@ -16,7 +16,21 @@ int CutRun(const common::Image& image, common::Colour key, common::Mask& mask, i
     return end + 1;
 }
 
+// The window's own picture, made afresh from the image: null when there is nothing to show.
+const common::Image* FitPicture(common::WindowId window, common::ImageId image) {
+    if (window < 0 || window >= static_cast<int>(WindowPictures.Pictures.size())) return nullptr;
+    platform::Gui& gui = platform::TheGui();
+    common::Image& picture = WindowPictures.Pictures[window];
+    picture =
+        common::Resized(Skin.Images[image], gui.WindowWidth(window), gui.WindowHeight(window));
+    return picture.Empty() ? nullptr : &picture;
+}
+
 }  // namespace
+
+WindowPicturesState WindowPictures;
+
+void ResetWindowPictures() { WindowPictures = WindowPicturesState{}; }
 
 common::Mask ShapeMask(const common::Image& image, common::Colour key) {
     common::Mask mask(image.width, image.height);
@@ -29,18 +43,13 @@ common::Mask ShapeMask(const common::Image& image, common::Colour key) {
 
 void ShapeWindow(common::WindowId window, common::ImageId image, common::Colour key) {
     platform::Gui& gui = platform::TheGui();
-    common::Image& skin = Skin.Images[image];
-    skin = common::Resized(skin, gui.WindowWidth(window), gui.WindowHeight(window));
-    gui.SetWindowShape(window, skin.Empty() ? common::Mask() : ShapeMask(skin, key));
-    PaintSkin(window, image);
-    // Both windows show the one skin image, which has just changed size.
-    const common::WindowId other =
-        window == common::MainWindow ? common::PlaylistWindow : common::MainWindow;
-    if (gui.IsWindowOpen(other)) PaintSkin(other, image);
+    const common::Image* picture = FitPicture(window, image);
+    gui.SetWindowShape(window, picture ? ShapeMask(*picture, key) : common::Mask());
+    gui.SetWindowSkin(window, picture);
 }
 
 void PaintSkin(common::WindowId window, common::ImageId image) {
-    platform::TheGui().SetWindowSkin(window, ImageOf(image));
+    platform::TheGui().SetWindowSkin(window, FitPicture(window, image));
 }
 
 }  // namespace ui

@@ -19,7 +19,9 @@ int FakeAudioEngine::LengthMs(platform::SoundHandle sound) {
 // Channel handles are the sound's handle plus 100, so a test can tell them apart.
 platform::ChannelHandle FakeAudioEngine::PlaySound(platform::SoundHandle sound, bool is_paused) {
     log_.Add("audio.PlaySound " + std::to_string(sound) + (is_paused ? " paused" : ""));
-    return sound == 0 ? 0 : sound + 100;
+    if (sound == 0) return 0;
+    audible = sound + 100;
+    return audible;
 }
 
 void FakeAudioEngine::SetVolume(platform::ChannelHandle channel, float value) {
@@ -34,6 +36,7 @@ void FakeAudioEngine::SetPaused(platform::ChannelHandle channel, bool value) {
 
 void FakeAudioEngine::Stop(platform::ChannelHandle channel) {
     log_.Add("audio.Stop " + std::to_string(channel));
+    if (channel == audible) audible = 0;
 }
 
 int FakeAudioEngine::PositionMs(platform::ChannelHandle channel) {

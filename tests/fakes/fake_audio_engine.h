@@ -21,6 +21,9 @@ class FakeAudioEngine final : public platform::AudioEngine {
     // The last values set, for assertions.
     float volume = -1.0f;
     bool paused = false;
+    // What would be heard now: the channel played last, until it is stopped. Playing a sound
+    // that did not open changes nothing, as in the real engine.
+    platform::ChannelHandle audible = 0;
 
     void CreateSystem() override { log_.Add("audio.CreateSystem"); }
     void Init(int channels) override { log_.Add("audio.Init " + std::to_string(channels)); }

@@ -12,7 +12,7 @@ int CallLog::IndexOf(const std::string& call) const {
 }
 
 bool FakeGui::OpenWindow(int window, int x, int y, int width, int height,
-                         const std::string& title) {
+                         const std::string& title, platform::WindowKind kind) {
     log_.Add("gui.OpenWindow " + std::to_string(window));
     if (open_fails) return false;
     FakeWindow& opened = windows[window];
@@ -22,6 +22,7 @@ bool FakeGui::OpenWindow(int window, int x, int y, int width, int height,
     opened.width = width;
     opened.height = height;
     opened.title = title;
+    opened.tool = opened.opened_as_tool = kind == platform::WindowKind::kTool;
     current_window_ = window;
     return true;
 }
@@ -82,7 +83,9 @@ void FakeGui::SetWindowSkin(int window, const common::Image* image) {
 }
 
 void FakeGui::SetToolWindow(int window, bool on) {
-    if (windows.count(window)) windows[window].tool = on;
+    if (!windows.count(window)) return;
+    log_.Add("gui.SetToolWindow " + std::to_string(window));
+    windows[window].tool = on;
 }
 
 FakeControl* FakeGui::Find(int control) {

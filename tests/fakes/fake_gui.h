@@ -35,6 +35,7 @@ struct FakeWindow {
     const common::Image* skin = nullptr;
     int skin_paints = 0;
     bool tool = false;
+    bool opened_as_tool = false;
 };
 
 struct FakeTimer {
@@ -59,8 +60,8 @@ class FakeGui final : public platform::Gui {
     // Where DragWindow leaves the dragged window, as if the user had moved it there.
     std::map<int, platform::Point> drag_targets;
 
-    bool OpenWindow(int window, int x, int y, int width, int height,
-                    const std::string& title) override;
+    bool OpenWindow(int window, int x, int y, int width, int height, const std::string& title,
+                    platform::WindowKind kind) override;
     void CloseWindow(int window) override;
     bool IsWindowOpen(int window) const override { return windows.count(window) != 0; }
     platform::Point WindowPosition(int window) const override;

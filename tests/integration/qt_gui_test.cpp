@@ -31,7 +31,7 @@ std::vector<Event> TakeEvents(QtGui& gui) {
 class QtGuiTest : public ::testing::Test {
  protected:
     void SetUp() override {
-        ASSERT_TRUE(gui.OpenWindow(MainWindow, 30, 40, 300, 140, "Vexa Radio"));
+        ASSERT_TRUE(gui.OpenWindow(MainWindow, 30, 40, 300, 140, "Vexa Radio", platform::WindowKind::kPlain));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(gui.WindowWidget(MainWindow)));
         TakeEvents(gui);
     }
@@ -185,6 +185,18 @@ TEST_F(QtGuiTest, ProgressBarAndHiding) {
     EXPECT_TRUE(bar->isVisible());
 }
 
+// Qt shows an empty range as moving "busy" stripes; a file of length 0 must show an empty bar.
+TEST_F(QtGuiTest, AProgressBarWithAnEmptyRangeIsDrawnEmpty) {
+    gui.CreateProgressBar(PositionBar, 5, 110, 275, 8, 0, 100);
+    gui.CreateProgressBar(StationCombo, 5, 120, 275, 8, 0, 0);
+    const QImage empty = gui.ControlWidget(PositionBar)->grab().toImage();
+
+    EXPECT_EQ(gui.ControlWidget(StationCombo)->grab().toImage(), empty);
+    gui.SetControlRange(PositionBar, 0, 0);
+    gui.SetControlState(PositionBar, 0);
+    EXPECT_EQ(gui.ControlWidget(PositionBar)->grab().toImage(), empty);
+}
+
 TEST_F(QtGuiTest, ACloseRequestIsReportedAndTheWindowStays) {
     gui.WindowWidget(MainWindow)->close();
 
@@ -217,7 +229,7 @@ TEST_F(QtGuiTest, TimersReportTheirNumberAndNeverPileUp) {
 }
 
 TEST_F(QtGuiTest, ClosingAWindowForgetsItsControlsAndTimers) {
-    ASSERT_TRUE(gui.OpenWindow(PlaylistWindow, 30, 180, 300, 180, "Mp3_list"));
+    ASSERT_TRUE(gui.OpenWindow(PlaylistWindow, 30, 180, 300, 180, "Mp3_list", platform::WindowKind::kTool));
     gui.CreateImageButton(AddButton, 5, 150, 20, 20, nullptr);
     gui.AddTimer(PlaylistWindow, 4, 1);
     ASSERT_NE(gui.ControlWidget(AddButton), nullptr);

@@ -25,7 +25,7 @@ class QtSurfaceTest : public ::testing::Test {
     void SetUp() override {
         app::ResetProgramState();
         platform::Bind({&gui, nullptr, &surface, nullptr});
-        ASSERT_TRUE(gui.OpenWindow(MainWindow, 0, 0, 300, 140, "Vexa Radio"));
+        ASSERT_TRUE(gui.OpenWindow(MainWindow, 0, 0, 300, 140, "Vexa Radio", platform::WindowKind::kPlain));
     }
     void TearDown() override {
         surface.CloseScreen();

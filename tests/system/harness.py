@@ -227,6 +227,8 @@ STOP_BUTTON = (125, 72)
 RECORD_BUTTON = (190, 72)
 STATION_COMBO = (140, 130)
 PLAYLIST_BUTTON = (290, 130)
+# The first file of the list, in the playlist window.
+FIRST_ITEM = (60, 18)
 
 
 class PlayerTestCase(unittest.TestCase):

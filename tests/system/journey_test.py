@@ -9,7 +9,7 @@ import shutil
 import struct
 import tempfile
 
-from harness import (BACKGROUND, LIVE_NAME, PLAY_BUTTON, PLAYLIST_BUTTON,
+from harness import (BACKGROUND, FIRST_ITEM, LIVE_NAME, PLAY_BUTTON, PLAYLIST_BUTTON,
                      PLAYLIST_TITLE, RECORD_BUTTON, STATION_COMBO, STOP_BUTTON, StationTestCase,
                      make_tone, read_wav, send_close_request, wait_until)
 
@@ -19,7 +19,6 @@ SCREEN_AREA = (4, 4, 290, 50)
 # coordinates) at its minimum (0) and its maximum (255).
 VOLUME_X, VOLUME_BOTTOM, VOLUME_TOP = 289, 112, 66
 ADD_BUTTON = (40, 155)  # inside the playlist window
-FIRST_ITEM = (60, 18)
 LOUD, AUDIBLE = 0.15, 0.02
 TONE_HERTZ = 1000  # the tone the loopback station plays
 RECORDING_BYTES_PER_SECOND = 44100 * 4

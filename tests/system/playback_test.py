@@ -7,9 +7,9 @@ import re
 import signal
 import time
 
-from harness import (DEAD_HOST, DEAD_PORT, DEAD_STATION, LIVE_NAME, LIVE_STATION, PLAY_BUTTON,
-                     RECORD_BUTTON, STATION_COMBO, STOP_BUTTON, StationTestCase, read_wav,
-                     wait_until)
+from harness import (DEAD_HOST, DEAD_PORT, DEAD_STATION, FIRST_ITEM, LIVE_NAME, LIVE_STATION,
+                     PLAY_BUTTON, PLAYLIST_BUTTON, PLAYLIST_TITLE, RECORD_BUTTON, STATION_COMBO, STOP_BUTTON,
+                     StationTestCase, make_tone, read_wav, wait_until, write_settings)
 
 
 class PlaybackTest(StationTestCase):
@@ -72,4 +72,59 @@ class RecordingTest(StationTestCase):
         crossings = sum(1 for a, b in zip(samples, samples[1:]) if (a < 0) != (b < 0))
         self.assertAlmostEqual(crossings / 2 / seconds, 1000, delta=100)
         self.assertFalse(os.path.exists(os.path.join(self.folder, "Record.wav")))
+        self.assertTrue(player.running())
+
+
+class FailedOpenTest(StationTestCase):
+    """A station or file that does not open while another plays leaves silence, never the old
+    sound under the new title."""
+    window_manager = True
+
+    def play_the_station_below(self, window):
+        self.click(window, STATION_COMBO)
+        self.display.xdotool("key", "Escape")
+        self.display.xdotool("key", "Down")
+        self.click(window, PLAY_BUTTON)
+
+    def test_a_station_that_refuses_or_answers_404_silences_the_one_playing(self):
+        player, window = self.start_player(LIVE_STATION)
+        for answer in ("refused", "404"):
+            with self.subTest(answer=answer):
+                if answer == "404":
+                    self.network.serve(DEAD_PORT)
+                self.click(window, PLAY_BUTTON)
+                self.sink.wait_for_tone(1000, timeout=5)
+
+                self.play_the_station_below(window)
+                self.display.wait_for_window("Bourgogne Coloriage FM (Montbard)", timeout=15)
+                self.sink.wait_for_silence()
+                wait_until(lambda: self.server_says("CLOSE"), what="the old connection to end")
+
+                # Back to the live station: Pause and Stop reach what is heard.
+                self.click(window, STATION_COMBO)
+                self.display.xdotool("key", "Escape")
+                self.display.xdotool("key", "Up")
+                self.click(window, PLAY_BUTTON)
+                self.sink.wait_for_tone(1000, timeout=5)
+                self.pause_resume_stop(window)
+        self.assertTrue(player.running())
+
+    def test_a_file_that_does_not_open_silences_the_file_playing(self):
+        tone = make_tone(self.folder, "tone.mp3", frequency=440, seconds=30)
+        text = os.path.join(self.folder, "notes.mp3")
+        with open(text, "w") as f:
+            f.write("not a sound, only words\n" * 20)
+        write_settings(self.folder, station=LIVE_STATION, volume=100, files=[tone, text])
+        player, window = self.start_player()
+
+        self.click(window, PLAYLIST_BUTTON)
+        self.click(PLAYLIST_TITLE, FIRST_ITEM)
+        self.click(window, PLAY_BUTTON)
+        self.sink.wait_for_tone(440)
+
+        self.click(PLAYLIST_TITLE, FIRST_ITEM)
+        self.display.xdotool("key", "Down")
+        self.click(window, PLAY_BUTTON)
+        self.display.wait_for_window("notes.mp3")
+        self.sink.wait_for_silence()
         self.assertTrue(player.running())

@@ -3,11 +3,10 @@ other, heard at a PulseAudio null sink, and the window keeps below the main wind
 
 import os
 import struct
+import time
 
-from harness import (BACKGROUND, PLAY_BUTTON, PLAYLIST_BUTTON, PLAYLIST_TITLE, PlayerTestCase, Sink,
-                     make_folder, make_tone, wait_until, write_settings)
-
-FIRST_ITEM = (60, 18)  # inside the playlist window
+from harness import (BACKGROUND, FIRST_ITEM, PLAY_BUTTON, PLAYLIST_BUTTON, PLAYLIST_TITLE,
+                     PlayerTestCase, Sink, make_folder, make_tone, wait_until, write_settings)
 
 
 class PlaylistTest(PlayerTestCase):
@@ -47,3 +46,61 @@ class PlaylistTest(PlayerTestCase):
         self.assertEqual(player.wait_exit(), 0)
         with open(os.path.join(folder, "config.txt"), "rb") as f:
             self.assertEqual(struct.unpack("<iii", f.read(12)), (0, 250, 200))
+
+
+class PlaylistUnderWindowManagerTest(PlayerTestCase):
+    """What a listener does on the first evening, under openbox as on every desktop."""
+    window_manager = True
+
+    def playlist_shown_and_active(self):
+        window = self.display.find_window(PLAYLIST_TITLE)
+        if window is None:
+            return None
+        state = self.display.run("xwininfo", "-id", str(window), check=False).stdout
+        active = self.display.run("xdotool", "getactivewindow", check=False).stdout.strip()
+        return window if "IsViewable" in state and active == str(window) else None
+
+    def on_top(self, window):
+        stacking = self.display.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING").stdout
+        return stacking.replace(",", " ").split()[-1] == hex(window)
+
+    def painted(self, area):
+        """The area's pixels once the skin is on it and they hold still, or None."""
+        first = self.display.pixels(*area)
+        time.sleep(0.2)
+        return first if first == self.display.pixels(*area) and any(first) else None
+
+    def test_ten_openings_in_a_row_each_show_the_window_on_top_with_the_keyboard(self):
+        _, main = self.start_with_window()
+        # The first probe tick, 2 s after the start, activates the main window once, on purpose.
+        time.sleep(2.5)
+        for opening in range(10):
+            self.display.click(*self.at(main, PLAYLIST_BUTTON))
+            window = wait_until(self.playlist_shown_and_active, timeout=5,
+                                what=f"opening {opening + 1} to be shown and active")
+            self.assertTrue(self.on_top(window))
+            self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", self.display.run(
+                "xprop", "-id", str(window), "_NET_WM_STATE").stdout)
+            self.display.click(*self.at(main, PLAYLIST_BUTTON))
+            wait_until(lambda: self.display.find_window(PLAYLIST_TITLE) is None, timeout=5,
+                       what=f"closing {opening + 1} to hide the window")
+
+    def test_the_main_window_keeps_its_picture_and_its_screen_after_the_playlist(self):
+        _, main = self.start_with_window()
+        x, y, width, height = self.geometry(main)
+        below_screen = (x, y + 54, width, height - 54)
+        before = wait_until(lambda: self.painted(below_screen), what="the skin to be painted")
+
+        self.display.click(*self.at(main, PLAYLIST_BUTTON))
+        wait_until(self.playlist_shown_and_active, what="the playlist window")
+        self.display.click(*self.at(main, PLAYLIST_BUTTON))
+        wait_until(lambda: self.display.find_window(PLAYLIST_TITLE) is None,
+                   what="the playlist window to close")
+
+        # A probe tick (every 2 s) would close a screen whose probe point turned black.
+        time.sleep(2.5)
+        self.assertEqual(self.display.pixels(*below_screen), before)
+        screen = (x + 4, y + 4, 290, 50)
+        first = self.display.pixels(*screen)
+        wait_until(lambda: self.display.pixels(*screen) != first, timeout=3,
+                   what="the visual screen to move")

@@ -21,7 +21,7 @@ class EventLoopTest : public fakes::ProgramTest {
 
     void OpenPlaylistWindow(int x, int y) {
         gui.OpenWindow(PlaylistWindow, x, y, kPlaylistWindowWidth, kPlaylistWindowHeight,
-                       "Mp3_list");
+                       "Mp3_list", platform::WindowKind::kTool);
     }
 };
 

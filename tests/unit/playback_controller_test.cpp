@@ -58,8 +58,9 @@ class PlaybackTest : public fakes::ProgramTest {
 
 TEST_F(PlaybackTest, PlayingAStationOpensItsAddressAndShowsItsName) {
     gui.HideControl(PositionBar, false);
-    gui.OpenWindow(PlaylistWindow, 0, 140, 300, 180, "Mp3_list");
-    gui.OpenWindow(MainWindow, 0, 0, 300, 140, gui.windows[MainWindow].title);
+    gui.OpenWindow(PlaylistWindow, 0, 140, 300, 180, "Mp3_list", platform::WindowKind::kTool);
+    gui.OpenWindow(MainWindow, 0, 0, 300, 140, gui.windows[MainWindow].title,
+                   platform::WindowKind::kPlain);
 
     Click(PlayButton);
 
@@ -106,6 +107,36 @@ TEST_F(PlaybackTest, AStationThatDoesNotOpenStillCountsAsPlaying) {
     EXPECT_EQ(Title(), "Bfm");
     EXPECT_EQ(Marquee.MarqueeText, "++++++++Bfm++++++++");
     EXPECT_TRUE(system.messages.empty());
+}
+
+// What played before must not go on under the new title, out of reach of Stop and Pause.
+TEST_F(PlaybackTest, ASourceThatFailsToOpenWhileAnotherPlaysLeavesSilence) {
+    struct Case {
+        const char* what;
+        int first_file;  // -1: the station first
+        int failing_file;  // -1: the station fails
+    };
+    for (const Case& c : {Case{"station after station", -1, -1}, Case{"file after file", 0, 1},
+                          Case{"file after station", -1, 1}, Case{"station after file", 0, -1}}) {
+        SCOPED_TRACE(c.what);
+        app::Playlist = {};
+        app::Playlist.Insert() = {"a.mp3", "/m/a.mp3"};
+        app::Playlist.Insert() = {"b.mp3", "/m/b.mp3"};
+        audio.lengths = {{kBfm, 0}, {"/m/a.mp3", 5000}, {"/m/b.mp3", 7000}};
+        Playback.FileMode = c.first_file >= 0 ? 1 : 0;
+        app::PlaylistIndex = c.first_file;
+        Click(PlayButton);
+        ASSERT_NE(audio.audible, 0u);
+
+        audio.lengths.erase(c.failing_file >= 0 ? "/m/b.mp3" : kBfm);
+        Playback.FileMode = c.failing_file >= 0 ? 1 : 0;
+        app::PlaylistIndex = c.failing_file;
+        Click(PlayButton);
+
+        EXPECT_EQ(audio.audible, 0u);
+        EXPECT_EQ(Playback.CurrentChannel, audio.audible);
+        EXPECT_EQ(Playback.IsPlaying, 1);
+    }
 }
 
 TEST_F(PlaybackTest, PlayWithoutASelectedStationOpensNothing) {

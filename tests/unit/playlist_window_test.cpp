@@ -55,8 +55,11 @@ TEST_F(PlaylistWindowTest, TheFirstOpeningShapesOnceThenTheWindowToggles) {
     EXPECT_EQ(window.height, 180);
     EXPECT_EQ(window.title, "Mp3_list");
     EXPECT_TRUE(window.shape.kept.empty());
-    EXPECT_TRUE(window.tool);
-    EXPECT_EQ(ui::Skin.Images[SkinImage].height, 180);
+    EXPECT_TRUE(window.opened_as_tool);
+    ASSERT_NE(window.skin, nullptr);
+    EXPECT_EQ(window.skin->height, 180);
+    ASSERT_NE(gui.windows[MainWindow].skin, nullptr);
+    EXPECT_EQ(gui.windows[MainWindow].skin->height, 140);
     EXPECT_EQ(Items(), (std::vector<std::string>{"A", "B", "C", "D"}));
     EXPECT_EQ(gui.ControlState(PlaylistView), 0);
     EXPECT_EQ(gui.controls[PlaylistView].text, ui::Skin.TextColour);

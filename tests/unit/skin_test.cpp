@@ -135,28 +135,36 @@ TEST(ShapeMaskTest, RowsTenToNineteenWhiteLoseRowsTenToTwenty) {
     EXPECT_EQ(KeptRows(ui::ShapeMask(Column(column), kWhite)), kept);
 }
 
-TEST_F(SkinTest, ShapingFitsTheSkinToTheWindowAndPaintsBothWindows) {
-    gui.OpenWindow(MainWindow, 0, 0, 300, 140, "Vexa Radio");
-    gui.OpenWindow(PlaylistWindow, 0, 140, 300, 180, "Mp3_list");
+// Each window gets the skin at its own size; the skin and the other window keep theirs.
+TEST_F(SkinTest, ShapingFitsAPictureToTheWindowAndLeavesTheSkinAndTheOtherWindowAlone) {
+    gui.OpenWindow(MainWindow, 0, 0, 300, 140, "Vexa Radio", platform::WindowKind::kPlain);
+    gui.OpenWindow(PlaylistWindow, 0, 140, 300, 180, "Mp3_list", platform::WindowKind::kTool);
     Image skin(300, 140, Rgb(10, 10, 10));
     for (int x = 0; x < 300; ++x) skin.Set(x, 0, kWhite);
+    skin.Set(49, 57, Rgb(40, 40, 40));
     ui::Skin.Images[SkinImage] = skin;
+    ui::ShapeWindow(MainWindow, SkinImage, kWhite);
+    const common::Image* main_picture = gui.windows[MainWindow].skin;
 
     ui::ShapeWindow(PlaylistWindow, SkinImage, kWhite);
 
-    const Image& resized = ui::Skin.Images[SkinImage];
-    EXPECT_EQ(resized.width, 300);
-    EXPECT_EQ(resized.height, 180);
+    EXPECT_EQ(ui::Skin.Images[SkinImage].pixels, skin.pixels);
     const Mask& shape = gui.windows[PlaylistWindow].shape;
     ASSERT_EQ(shape.height, 180);
     EXPECT_FALSE(shape.Kept(7, 0));
     EXPECT_TRUE(shape.Kept(7, 5));
-    EXPECT_EQ(gui.windows[PlaylistWindow].skin, &resized);
-    EXPECT_EQ(gui.windows[MainWindow].skin, &resized);
+    ASSERT_NE(gui.windows[PlaylistWindow].skin, nullptr);
+    EXPECT_EQ(gui.windows[PlaylistWindow].skin->height, 180);
+    ASSERT_NE(main_picture, nullptr);
+    EXPECT_EQ(gui.windows[MainWindow].skin, main_picture);
+    EXPECT_EQ(gui.windows[MainWindow].skin_paints, 1);
+    EXPECT_EQ(main_picture->pixels, skin.pixels);
+    ui::PaintSkin(MainWindow, SkinImage);
+    EXPECT_EQ(gui.windows[MainWindow].skin->pixels, skin.pixels);
 }
 
 TEST_F(SkinTest, WithoutASkinImageTheWindowStaysRectangularAndShowsItsBackground) {
-    gui.OpenWindow(MainWindow, 0, 0, 300, 140, "Vexa Radio");
+    gui.OpenWindow(MainWindow, 0, 0, 300, 140, "Vexa Radio", platform::WindowKind::kPlain);
 
     ui::ShapeWindow(MainWindow, SkinImage, kWhite);
 

@@ -97,7 +97,9 @@ TEST_F(StartUpTest, RunsThroughToTheLoopWithSharedStateSetUpAndTheWindowOpen) {
     ASSERT_TRUE(gui.IsWindowOpen(common::MainWindow));
     EXPECT_EQ(gui.windows[common::MainWindow].title, "Vexa Radio");
     // Shaped and painted from the skin last, once the window has everything.
-    EXPECT_EQ(gui.windows[common::MainWindow].skin, &ui::Skin.Images[common::SkinImage]);
+    ASSERT_NE(gui.windows[common::MainWindow].skin, nullptr);
+    EXPECT_EQ(gui.windows[common::MainWindow].skin->pixels,
+              ui::Skin.Images[common::SkinImage].pixels);
     EXPECT_EQ(gui.windows[common::MainWindow].shape.height, 140);
 }
 

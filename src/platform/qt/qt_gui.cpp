@@ -50,6 +50,12 @@ void SetWidgetColours(QWidget* widget, common::Colour text, common::Colour backg
     widget->setAutoFillBackground(true);
 }
 
+// Qt draws a range without room (a file of length 0) as moving "busy" stripes: such a bar gets
+// one step of room instead, so it shows empty.
+void SetBarRange(QProgressBar& bar, int minimum, int maximum) {
+    bar.setRange(minimum, maximum > minimum ? maximum : minimum + 1);
+}
+
 // The lowest selected row, as the program reads a list's state.
 int LowestSelectedRow(const QListWidget& list) {
     for (int row = 0; row < list.count(); ++row)
@@ -71,11 +77,13 @@ QtGui::~QtGui() {
     for (auto& [number, window] : windows_) delete window;
 }
 
-bool QtGui::OpenWindow(int window, int x, int y, int width, int height, const std::string& title) {
+bool QtGui::OpenWindow(int window, int x, int y, int width, int height, const std::string& title,
+                       WindowKind kind) {
     CloseWindow(window);
     auto* top = new TopWindow([this, window] { OnWindowCloseRequested(window); },
                               [this] { RepaintWindows(); });
     top->setWindowTitle(QString::fromStdString(title));
+    if (kind == WindowKind::kTool) MakeToolWindow(top, true);
     // Setting the geometry before showing places the outer corner exactly, with or without a
     // window manager.
     top->setGeometry(x, y, width, height);
@@ -176,7 +184,10 @@ void QtGui::SetWindowShape(int window, const common::Mask& mask) {
         for (int x = 0; x < mask.width; ++x)
             if (mask.Kept(x, y)) bits.setPixel(x, y, 1);
     }
-    top->setMask(QRegion(QBitmap::fromImage(bits)));
+    const QRegion kept(QBitmap::fromImage(bits));
+    // Qt takes an empty region for "no mask", which would show the whole rectangle; a region
+    // wholly outside the window keeps every pixel of it cut away instead.
+    top->setMask(kept.isEmpty() ? QRegion(-1, -1, 1, 1) : kept);
 }
 
 void QtGui::SetWindowSkin(int window, const common::Image* image) {
@@ -184,14 +195,25 @@ void QtGui::SetWindowSkin(int window, const common::Image* image) {
     if (found != windows_.end()) found->second->SetSkin(image);
 }
 
-// Kept out of the task bar and the pager: the window manager learns it before the window shows.
+// A shown window whose kind changes is unmapped and mapped again, and a window manager may not
+// have seen the unmapping when the new map comes; windows opened with their kind skip this.
 void QtGui::SetToolWindow(int window, bool on) {
     QWidget* top = WindowWidget(window);
     if (!top) return;
-    const bool was_visible = top->isVisible();
+    if (top->windowFlags().testFlag(Qt::Tool) != on) {
+        const bool was_visible = top->isVisible();
+        MakeToolWindow(top, on);
+        if (was_visible) top->show();
+    }
+    top->raise();
+    top->activateWindow();
+}
+
+// The window manager reads the skip states when it first manages the window, so they go on the
+// X window before it is mapped.
+void QtGui::MakeToolWindow(QWidget* top, bool on) {
     top->setWindowFlag(Qt::Tool, on);
     SetSkipTaskbar(top->winId(), on);
-    if (was_visible) top->show();
 }
 
 void QtGui::ActivateWindow(int window) {
@@ -226,7 +248,7 @@ void QtGui::CreateProgressBar(int control, int x, int y, int width, int height, 
     if (!parent) return;
     auto* bar = new QProgressBar(parent);
     bar->setGeometry(x, y, width, height);
-    bar->setRange(minimum, maximum);
+    SetBarRange(*bar, minimum, maximum);
     bar->setValue(minimum);
     bar->setTextVisible(false);
     bar->show();
@@ -328,7 +350,7 @@ std::string QtGui::ItemText(int control, int index) const {
 void QtGui::SetControlRange(int control, int minimum, int maximum) {
     QWidget* widget = ControlWidget(control);
     const QSignalBlocker blocker(widget);
-    if (auto* bar = qobject_cast<QProgressBar*>(widget)) bar->setRange(minimum, maximum);
+    if (auto* bar = qobject_cast<QProgressBar*>(widget)) SetBarRange(*bar, minimum, maximum);
     if (auto* slider = qobject_cast<QSlider*>(widget)) slider->setRange(minimum, maximum);
 }
 

@@ -25,8 +25,8 @@ class QtGui final : public QObject, public Gui {
     QtGui();
     ~QtGui() override;
 
-    bool OpenWindow(int window, int x, int y, int width, int height,
-                    const std::string& title) override;
+    bool OpenWindow(int window, int x, int y, int width, int height, const std::string& title,
+                    WindowKind kind) override;
     void CloseWindow(int window) override;
     bool IsWindowOpen(int window) const override;
     Point WindowPosition(int window) const override;
@@ -83,6 +83,7 @@ class QtGui final : public QObject, public Gui {
         int window = -1;
     };
 
+    static void MakeToolWindow(QWidget* top, bool on);
     int WindowNumberOf(const QObject* object) const;
     bool CountsAsWindowPress(const QWidget* top, const QPoint& pos) const;
     void Register(int control, QWidget* widget);

@@ -37,8 +37,8 @@ std::vector<xcb_atom_t> States(xcb_connection_t* connection, xcb_window_t window
 
 void SetSkipTaskbar(WId window, bool on) {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) return;
-    xcb_connection_t* connection = x11->connection();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return;
     const auto id = static_cast<xcb_window_t>(window);
     const xcb_atom_t property = Atom(connection, "_NET_WM_STATE");
     std::vector<xcb_atom_t> states = States(connection, id, property);
