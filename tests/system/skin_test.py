@@ -32,12 +32,12 @@ def in_corner(x, y):
     return False
 
 
-def write_bmp(path):
+def write_bmp(path, pixel=skin_pixel):
     """A 24-bit BMP: the loader goes by content, whatever the file is called."""
     row_size = (WIDTH * 3 + 3) // 4 * 4
     rows = []
     for y in reversed(range(HEIGHT)):
-        row = b"".join(bytes((b, g, r)) for r, g, b in (skin_pixel(x, y) for x in range(WIDTH)))
+        row = b"".join(bytes((b, g, r)) for r, g, b in (pixel(x, y) for x in range(WIDTH)))
         rows.append(row + b"\0" * (row_size - len(row)))
     pixels = b"".join(rows)
     header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
@@ -62,6 +62,18 @@ def expected_kept():
     return kept
 
 
+def kept_pixels(display, window):
+    """The window's pixels that its bounding shape keeps, as the X server holds it."""
+    out = display.run(os.path.abspath(SHAPE_RECTS), str(window)).stdout
+    kept = set()
+    for line in out.split("\n"):
+        if line:
+            x, y, w, h = map(int, line.split())
+            kept.update((i, j) for i in range(max(x, 0), min(x + w, WIDTH))
+                        for j in range(max(y, 0), min(y + h, HEIGHT)))
+    return kept
+
+
 class ShapedWindowTest(PlayerTestCase):
     def setUp(self):
         super().setUp()
@@ -71,13 +83,7 @@ class ShapedWindowTest(PlayerTestCase):
         self.window = self.display.wait_for_window("Vexa Radio")
 
     def shape(self):
-        out = self.display.run(os.path.abspath(SHAPE_RECTS), str(self.window)).stdout
-        kept = set()
-        for line in out.split("\n"):
-            if line:
-                x, y, w, h = map(int, line.split())
-                kept.update((i, j) for i in range(x, x + w) for j in range(y, y + h))
-        return kept
+        return kept_pixels(self.display, self.window)
 
     def screen(self):
         raw = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
@@ -107,3 +113,16 @@ class ShapedWindowTest(PlayerTestCase):
         self.assertTrue(self.player.running())
         self.display.click(*self.at(self.window, (200, 100)), button=3)
         self.assertEqual(self.player.wait_exit(), 0)
+
+
+class AllWhiteSkinTest(PlayerTestCase):
+    def test_an_all_white_skin_cuts_the_whole_window_away_and_the_program_goes_on(self):
+        folder = make_folder()
+        write_bmp(os.path.join(folder, "Graph", "skin.jpg"), pixel=lambda x, y: WHITE)
+        player = self.start(folder)
+        window = self.display.wait_for_window("Vexa Radio")
+
+        wait_until(lambda: self.display.run(os.path.abspath(SHAPE_RECTS), str(window)).stdout
+                   and not kept_pixels(self.display, window), what="every pixel to be cut")
+        self.assertIn("IsViewable", self.display.run("xwininfo", "-id", str(window)).stdout)
+        self.assertTrue(player.running())
