@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "media_fixtures.h"
 #include "platform/media/media_engine.h"
@@ -68,6 +70,22 @@ TEST_F(MediaStreamTest, StoppingAStationWhoseServerFellSilentDoesNotWaitForTheNe
     // Well within the network timeout of 5 s: the stop interrupts the wait.
     EXPECT_LT(Clock::now() - asked, std::chrono::seconds(3));
     EXPECT_TRUE(WaitFor([&] { return server.Closed("/hang") == 1; }, 5));
+}
+
+// The bars must fall when nothing is heard, not freeze on the last sound.
+TEST_F(MediaStreamTest, TheSpectrumFallsToNothingWhileAStationStarves) {
+    const ChannelHandle channel = engine.PlaySound(Open(server.Url("/hang")), false);
+    const auto heard = [&] {
+        std::vector<float> bands(platform::kSpectrumSize);
+        engine.Spectrum(channel, bands.data());
+        return std::any_of(bands.begin(), bands.end(), [](float v) { return v > 0.0f; });
+    };
+    ASSERT_TRUE(WaitFor(heard, 10));
+    // The server sent 2.5 s of sound and then nothing more.
+    ASSERT_TRUE(WaitFor([&] { return engine.PositionMs(channel) >= 2000; }, 10));
+
+    EXPECT_TRUE(WaitFor([&] { return !heard(); }, 5));
+    engine.Stop(channel);
 }
 
 TEST_F(MediaStreamTest, AnHttpsStationWithAnUntrustedCertificateIsRefused) {

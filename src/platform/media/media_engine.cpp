@@ -179,7 +179,9 @@ void MediaEngine::Render(float* out, int frames) {
     }
     const int got = ReadFrames(*channel_.source, out, frames);
     lock.unlock();
-    RememberLeftChannel(out, got);
+    // The silence of a starving station is heard too: the spectrum falls instead of freezing on
+    // the last sound.
+    RememberLeftChannel(out, frames);
     const float gain = channel_.volume.load();
     for (std::size_t i = 0; i < static_cast<std::size_t>(got) * kOutputChannels; ++i)
         out[i] = std::clamp(out[i] * gain, -1.0f, 1.0f);
