@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+#include <cstdlib>
 #include <QImage>
 #include <QWidget>
 
@@ -101,6 +103,24 @@ TEST_F(QtSurfaceTest, TheScreenIsAMouseTransparentAreaOfTheWindowAndClosingRemov
     EXPECT_TRUE(window->children().isEmpty());
     EXPECT_FALSE(surface.BeginScreenDrawing());
     EXPECT_FALSE(surface.DrawImageOnSprite(1, nullptr, 0, 0));
+}
+
+// scripts/install-deps installs Comic Neue. CTest runs this test a second time with a font
+// configuration that hides it: the face must then be a plain sans-serif, never the calligraphic
+// italic fontconfig gives for "Comic Sans MS".
+TEST_F(QtSurfaceTest, TheMarqueeFontIsComicNeueElseAPlainSansSerif) {
+    ASSERT_TRUE(surface.LoadFont("Comic Sans MS", 12));
+    const QFontInfo info(surface.Font());
+    EXPECT_EQ(info.pixelSize(), 16);
+    if (std::getenv("VEXA_WITHOUT_COMIC_NEUE")) {
+        QFont plain;
+        plain.setFamilies({"sans-serif"});
+        plain.setStyleHint(QFont::SansSerif);
+        EXPECT_EQ(info.family(), QFontInfo(plain).family());
+        EXPECT_FALSE(info.italic());
+    } else {
+        EXPECT_EQ(info.family(), "Comic Neue");
+    }
 }
 
 TEST_F(QtSurfaceTest, TextPaintsOnlyItsGlyphsInItsColour) {

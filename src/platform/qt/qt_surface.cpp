@@ -108,7 +108,13 @@ void QtSurface::Release() { CloseScreen(); }
 bool QtSurface::LoadFont(const std::string& face, int points) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
-    font_ = QFont(QString::fromStdString(face));
+    // Linux desktops rarely have the face asked for, and fontconfig answers a missing face with
+    // its nearest kind, for "Comic Sans MS" a calligraphic italic: Comic Neue stands in, else a
+    // plain sans-serif face.
+    font_ = QFont();
+    font_.setFamilies({QString::fromStdString(face), QStringLiteral("Comic Neue"),
+                       QStringLiteral("sans-serif")});
+    font_.setStyleHint(QFont::SansSerif);
     font_.setPixelSize(static_cast<int>(std::lround(points * dpi / 72.0)));
     glyphs_.clear();
     widths_.clear();

@@ -17,6 +17,7 @@ namespace platform::qt {
 class QtGui;
 class ScreenArea;
 
+
 // The software drawing layer: a mouse-transparent child widget showing a front buffer, a back
 // buffer drawn into between presents, sprites as small images and text from a glyph cache.
 // Presenting copies the back buffer to the front, waits for the frame's time (one refresh period
@@ -42,8 +43,9 @@ class QtSurface final : public Surface {
     bool DrawText(int x, int y, const std::string& text, common::Colour colour) override;
     int TextWidth(const std::string& text) override;
 
-    // The back buffer, for tests.
+    // The back buffer and the text font, for tests.
     const QImage& BackBuffer() const { return back_; }
+    const QFont& Font() const { return font_; }
 
  private:
     struct Glyph {
