@@ -20,14 +20,18 @@ class FrameOutputTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.runtime, ignore_errors=True)
 
     def run_test(self, display, shared):
-        env = dict(self.display.env(), DISPLAY=display, VEXA_EXPECT_SHARED=shared,
-                   XDG_RUNTIME_DIR=self.runtime)
-        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if key in os.environ:
-                env[key] = os.environ[key]
-        result = subprocess.run([os.path.abspath(TEST)], env=env, capture_output=True,
-                                text=True, timeout=60)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        # At a scale of 2 (a desktop scaled for a dense display) each frame must fill the
+        # screen's whole place, twice as wide and high in device pixels.
+        for scale in ("1", "2"):
+            with self.subTest(scale=scale):
+                env = dict(self.display.env(), DISPLAY=display, VEXA_EXPECT_SHARED=shared,
+                           XDG_RUNTIME_DIR=self.runtime, QT_SCALE_FACTOR=scale)
+                for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+                    if key in os.environ:
+                        env[key] = os.environ[key]
+                result = subprocess.run([os.path.abspath(TEST)], env=env, capture_output=True,
+                                        text=True, timeout=60)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
     def test_a_local_server_takes_the_frames_through_shared_memory(self):
         self.run_test(self.display.name, "1")

@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -90,6 +91,23 @@ unsigned char* ShareMemory(xcb_connection_t* connection, std::uint32_t segment, 
     return static_cast<unsigned char*>(memory);
 }
 
+// Qt's logical pixels times the ratio are the X server's pixels.
+QPoint ToDevice(QPoint point, double ratio) {
+    return {static_cast<int>(std::lround(point.x() * ratio)),
+            static_cast<int>(std::lround(point.y() * ratio))};
+}
+
+// Nearest neighbour: the frame's flat areas and sharp bars stay flat and sharp.
+void ScaleInto(const QImage& frame, QImage& scaled) {
+    const int width = scaled.width(), height = scaled.height();
+    for (int y = 0; y < height; ++y) {
+        const auto* from =
+            reinterpret_cast<const QRgb*>(frame.constScanLine(y * frame.height() / height));
+        auto* to = reinterpret_cast<QRgb*>(scaled.scanLine(y));
+        for (int x = 0; x < width; ++x) to[x] = from[x * frame.width() / width];
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<X11FrameOutput> X11FrameOutput::Create(const QWidget& area) {
@@ -97,28 +115,36 @@ std::unique_ptr<X11FrameOutput> X11FrameOutput::Create(const QWidget& area) {
     const QWidget* top = area.window();
     if (!connection || !top) return nullptr;
     const auto window = static_cast<xcb_window_t>(top->winId());
+    const double ratio = top->devicePixelRatioF();
+    const QPoint place = area.mapTo(top, QPoint(0, 0));
+    const QPoint corner = ToDevice(place, ratio);
+    const QPoint end = ToDevice(place + QPoint(area.width(), area.height()), ratio);
+    const Placement placement{corner, QSize(end.x() - corner.x(), end.y() - corner.y()), ratio};
     if (WindowDepth(connection, window) != kWindowDepth ||
         !ServerUsesBitsPerPixel(connection, kWindowDepth, kBitsPerPixel) ||
-        !FitsOneRequest(connection, area.size())) {
+        placement.size.isEmpty() || !FitsOneRequest(connection, placement.size)) {
         return nullptr;
     }
     const xcb_gcontext_t gc = xcb_generate_id(connection);
     const std::uint32_t no_exposures = 0;
     xcb_create_gc(connection, gc, window, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
-    std::unique_ptr<X11FrameOutput> output(
-        new X11FrameOutput(connection, window, gc, area.mapTo(top, QPoint(0, 0))));
-    if (LocalServer(connection) && ServerTakesMemory(connection)) output->ShareFrames(area.size());
+    std::unique_ptr<X11FrameOutput> output(new X11FrameOutput(connection, window, gc, placement));
+    if (LocalServer(connection) && ServerTakesMemory(connection))
+        output->ShareFrames(placement.size);
     return output;
 }
 
 bool X11FrameOutput::StillFor(const QWidget& area) const {
     const QWidget* top = area.window();
-    return top && static_cast<std::uint32_t>(top->internalWinId()) == window_;
+    return top && static_cast<std::uint32_t>(top->internalWinId()) == window_ &&
+           top->devicePixelRatioF() == placement_.ratio;
 }
 
 X11FrameOutput::X11FrameOutput(void* connection, std::uint32_t window, std::uint32_t gc,
-                               QPoint place)
-    : connection_(connection), window_(window), gc_(gc), place_(place) {}
+                               Placement placement)
+    : connection_(connection), window_(window), gc_(gc), placement_(placement) {
+    if (placement_.ratio != 1.0) scaled_ = QImage(placement_.size, QImage::Format_RGB32);
+}
 
 X11FrameOutput::~X11FrameOutput() {
     auto* connection = static_cast<xcb_connection_t*>(connection_);
@@ -139,12 +165,19 @@ void X11FrameOutput::ShareFrames(QSize size) {
 }
 
 void X11FrameOutput::Put(const QImage& frame) {
-    if (Shared() && static_cast<std::size_t>(frame.sizeInBytes()) == shared_.frame_bytes) {
-        PutShared(frame);
+    const QImage& shown = AtDeviceSize(frame);
+    if (Shared() && static_cast<std::size_t>(shown.sizeInBytes()) == shared_.frame_bytes) {
+        PutShared(shown);
     } else {
-        PutInRequest(frame);
+        PutInRequest(shown);
     }
     xcb_flush(static_cast<xcb_connection_t*>(connection_));
+}
+
+const QImage& X11FrameOutput::AtDeviceSize(const QImage& frame) {
+    if (scaled_.isNull() || frame.size() == placement_.size) return frame;
+    ScaleInto(frame, scaled_);
+    return scaled_;
 }
 
 // The server reads the memory when it carries the request out, after this returns: the next
@@ -157,7 +190,8 @@ void X11FrameOutput::PutShared(const QImage& frame) {
         static_cast<xcb_connection_t*>(connection_), window_, gc_,
         static_cast<std::uint16_t>(frame.width()), static_cast<std::uint16_t>(frame.height()), 0, 0,
         static_cast<std::uint16_t>(frame.width()), static_cast<std::uint16_t>(frame.height()),
-        static_cast<std::int16_t>(place_.x()), static_cast<std::int16_t>(place_.y()), kWindowDepth,
+        static_cast<std::int16_t>(placement_.place.x()),
+        static_cast<std::int16_t>(placement_.place.y()), kWindowDepth,
         XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shared_.segment, static_cast<std::uint32_t>(offset));
     shared_.next_half = 1 - shared_.next_half;
 }
@@ -166,8 +200,9 @@ void X11FrameOutput::PutInRequest(const QImage& frame) {
     auto* connection = static_cast<xcb_connection_t*>(connection_);
     xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_,
                   static_cast<std::uint16_t>(frame.width()),
-                  static_cast<std::uint16_t>(frame.height()), static_cast<std::int16_t>(place_.x()),
-                  static_cast<std::int16_t>(place_.y()), 0, kWindowDepth,
+                  static_cast<std::uint16_t>(frame.height()),
+                  static_cast<std::int16_t>(placement_.place.x()),
+                  static_cast<std::int16_t>(placement_.place.y()), 0, kWindowDepth,
                   static_cast<std::uint32_t>(frame.sizeInBytes()), frame.constBits());
 }
 

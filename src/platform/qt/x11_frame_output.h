@@ -14,7 +14,9 @@ namespace platform::qt {
 // go through memory shared with it, so a frame costs a request of a few bytes instead of
 // pushing its pixels through the socket; elsewhere they go in the request. Only for 24-bit
 // windows with 32-bit pixels, the layout of QImage::Format_RGB32; Create answers null anywhere
-// else (another depth, another platform) and the caller repaints instead. Main thread only.
+// else (another depth, another platform) and the caller repaints instead. On a scaled display
+// (a device pixel ratio other than 1) each frame is scaled to the area's size in device pixels
+// on its way out. Main thread only.
 class X11FrameOutput {
  public:
     static std::unique_ptr<X11FrameOutput> Create(const QWidget& area);
@@ -23,11 +25,11 @@ class X11FrameOutput {
     X11FrameOutput& operator=(const X11FrameOutput&) = delete;
 
     // Whether the area's window is still the X window this output was made for (Qt makes a new
-    // one when a window's kind changes).
+    // one when a window's kind changes), at the same scale.
     bool StillFor(const QWidget& area) const;
 
-    // Sends `frame` (RGB32, the area's size) to the area's place in its window and flushes it
-    // to the server.
+    // Sends `frame` (RGB32, the area's size in logical pixels) to the area's place in its window
+    // and flushes it to the server.
     void Put(const QImage& frame);
 
     // Whether frames go through shared memory.
@@ -43,15 +45,24 @@ class X11FrameOutput {
         int next_half = 0;
     };
 
-    X11FrameOutput(void* connection, std::uint32_t window, std::uint32_t gc, QPoint place);
+    // Where and how large the area is on the server, in device pixels.
+    struct Placement {
+        QPoint place;
+        QSize size;
+        double ratio = 1.0;
+    };
+
+    X11FrameOutput(void* connection, std::uint32_t window, std::uint32_t gc, Placement placement);
     void ShareFrames(QSize size);
+    const QImage& AtDeviceSize(const QImage& frame);
     void PutShared(const QImage& frame);
     void PutInRequest(const QImage& frame);
 
     void* connection_;  // xcb_connection_t, kept out of this header
     std::uint32_t window_;
     std::uint32_t gc_;
-    QPoint place_;
+    Placement placement_;
+    QImage scaled_;  // the last frame at device size, kept so no frame allocates
     SharedFrames shared_;
 };
 

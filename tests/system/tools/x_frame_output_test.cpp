@@ -1,6 +1,7 @@
 // The frame output on a real X server: frames put into a window read back exactly, frame after
 // frame, whichever way they travel. VEXA_EXPECT_SHARED says which way this display should take:
-// "1" through shared memory (a local server), "0" in the requests (a server over TCP).
+// "1" through shared memory (a local server), "0" in the requests (a server over TCP). Under
+// QT_SCALE_FACTOR each frame pixel covers that many device pixels each way.
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -37,30 +38,40 @@ QImage Pattern(int seed) {
     return frame;
 }
 
-// What the server holds at the area's place, read back in one request.
+int Ratio() {
+    const char* factor = std::getenv("QT_SCALE_FACTOR");
+    return factor ? std::atoi(factor) : 1;
+}
+
+// What the server holds at the area's place, in device pixels, read back in one request.
 QImage WindowContent(const QWidget& window) {
     xcb_connection_t* connection = Connection();
+    const int ratio = Ratio();
+    const auto width = static_cast<std::uint16_t>(kWidth * ratio);
+    const auto height = static_cast<std::uint16_t>(kHeight * ratio);
     xcb_get_image_reply_t* reply = xcb_get_image_reply(
         connection,
         xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
                       static_cast<xcb_drawable_t>(window.winId()),
-                      static_cast<std::int16_t>(kPlace.x()), static_cast<std::int16_t>(kPlace.y()),
-                      kWidth, kHeight, ~0u),
+                      static_cast<std::int16_t>(kPlace.x() * ratio),
+                      static_cast<std::int16_t>(kPlace.y() * ratio), width, height, ~0u),
         nullptr);
     if (!reply) return {};
-    const QImage content(xcb_get_image_data(reply), kWidth, kHeight, kWidth * 4,
+    const QImage content(xcb_get_image_data(reply), width, height, width * 4,
                          QImage::Format_RGB32);
     QImage copy = content.copy();
     std::free(reply);
     return copy;
 }
 
+// Each device pixel shows the frame pixel it lies in.
 void ExpectSamePixels(const QImage& shown, const QImage& sent) {
-    ASSERT_EQ(shown.size(), sent.size());
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x)
-            ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFF, sent.pixel(x, y) & 0xFFFFFF)
-                << "pixel (" << x << ", " << y << ")";
+    const int ratio = Ratio();
+    ASSERT_EQ(shown.size(), sent.size() * ratio);
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x)
+            ASSERT_EQ(shown.pixel(x, y) & 0xFFFFFF, sent.pixel(x / ratio, y / ratio) & 0xFFFFFF)
+                << "device pixel (" << x << ", " << y << ") at ratio " << ratio;
     }
 }
 
@@ -72,6 +83,7 @@ class X11FrameOutputTest : public ::testing::Test {
         area->setGeometry(QRect(kPlace, QSize(kWidth, kHeight)));
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_EQ(window.devicePixelRatio(), Ratio());
     }
 
     QWidget window;
