@@ -56,10 +56,9 @@ void CreateControls() {
 }  // namespace
 
 void OpenMainWindow() {
-    const bool opened = platform::TheGui().OpenWindow(MainWindow, app::Settings.SavedWindowX,
-                                                      app::Settings.SavedWindowY, kMainWindowWidth,
-                                                      kMainWindowHeight, "Vexa Radio",
-                                                      platform::WindowKind::kPlain);
+    const bool opened = platform::TheGui().OpenWindow(
+        MainWindow, app::Settings.SavedWindowX, app::Settings.SavedWindowY, kMainWindowWidth,
+        kMainWindowHeight, "Vexa Radio", platform::WindowKind::kPlain);
     if (opened) CreateControls();
     visual::OpenVisualScreen();
 }

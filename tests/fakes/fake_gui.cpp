@@ -11,8 +11,8 @@ int CallLog::IndexOf(const std::string& call) const {
     return found == calls.end() ? -1 : static_cast<int>(found - calls.begin());
 }
 
-bool FakeGui::OpenWindow(int window, int x, int y, int width, int height,
-                         const std::string& title, platform::WindowKind kind) {
+bool FakeGui::OpenWindow(int window, int x, int y, int width, int height, const std::string& title,
+                         platform::WindowKind kind) {
     log_.Add("gui.OpenWindow " + std::to_string(window));
     if (open_fails) return false;
     FakeWindow& opened = windows[window];

@@ -31,7 +31,8 @@ std::vector<Event> TakeEvents(QtGui& gui) {
 class QtGuiTest : public ::testing::Test {
  protected:
     void SetUp() override {
-        ASSERT_TRUE(gui.OpenWindow(MainWindow, 30, 40, 300, 140, "Vexa Radio", platform::WindowKind::kPlain));
+        ASSERT_TRUE(gui.OpenWindow(MainWindow, 30, 40, 300, 140, "Vexa Radio",
+                                   platform::WindowKind::kPlain));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(gui.WindowWidget(MainWindow)));
         TakeEvents(gui);
     }
@@ -229,7 +230,8 @@ TEST_F(QtGuiTest, TimersReportTheirNumberAndNeverPileUp) {
 }
 
 TEST_F(QtGuiTest, ClosingAWindowForgetsItsControlsAndTimers) {
-    ASSERT_TRUE(gui.OpenWindow(PlaylistWindow, 30, 180, 300, 180, "Mp3_list", platform::WindowKind::kTool));
+    ASSERT_TRUE(
+        gui.OpenWindow(PlaylistWindow, 30, 180, 300, 180, "Mp3_list", platform::WindowKind::kTool));
     gui.CreateImageButton(AddButton, 5, 150, 20, 20, nullptr);
     gui.AddTimer(PlaylistWindow, 4, 1);
     ASSERT_NE(gui.ControlWidget(AddButton), nullptr);

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
-#include <cstdlib>
 #include <QImage>
 #include <QWidget>
+#include <cstdlib>
 
 #include "app/program_state.h"
 #include "common/ids.h"
@@ -27,7 +27,8 @@ class QtSurfaceTest : public ::testing::Test {
     void SetUp() override {
         app::ResetProgramState();
         platform::Bind({&gui, nullptr, &surface, nullptr});
-        ASSERT_TRUE(gui.OpenWindow(MainWindow, 0, 0, 300, 140, "Vexa Radio", platform::WindowKind::kPlain));
+        ASSERT_TRUE(
+            gui.OpenWindow(MainWindow, 0, 0, 300, 140, "Vexa Radio", platform::WindowKind::kPlain));
     }
     void TearDown() override {
         surface.CloseScreen();

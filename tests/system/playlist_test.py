@@ -104,3 +104,12 @@ class PlaylistUnderWindowManagerTest(PlayerTestCase):
         first = self.display.pixels(*screen)
         wait_until(lambda: self.display.pixels(*screen) != first, timeout=3,
                    what="the visual screen to move")
+
+    def test_both_windows_carry_the_programs_icon(self):
+        _, main = self.start_with_window()
+        self.display.click(*self.at(main, PLAYLIST_BUTTON))
+        playlist = wait_until(self.playlist_shown_and_active, what="the playlist window")
+        for window in (main, playlist):
+            icon = self.display.run("xprop", "-id", str(window), "_NET_WM_ICON").stdout
+            for size in (16, 32, 64):
+                self.assertIn(f"Icon ({size} x {size})", icon)

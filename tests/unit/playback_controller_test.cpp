@@ -113,7 +113,7 @@ TEST_F(PlaybackTest, AStationThatDoesNotOpenStillCountsAsPlaying) {
 TEST_F(PlaybackTest, ASourceThatFailsToOpenWhileAnotherPlaysLeavesSilence) {
     struct Case {
         const char* what;
-        int first_file;  // -1: the station first
+        int first_file;    // -1: the station first
         int failing_file;  // -1: the station fails
     };
     for (const Case& c : {Case{"station after station", -1, -1}, Case{"file after file", 0, 1},

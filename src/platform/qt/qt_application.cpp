@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QByteArray>
 
+#include "platform/qt/program_icon.h"
+
 namespace platform::qt {
 
 // Each shared-memory update of the screen's frame comes back as a completion event that wakes
@@ -27,6 +29,8 @@ std::unique_ptr<QApplication> CreateApplication(int& argc, char** argv) {
     auto application = std::make_unique<QApplication>(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every window carries it, for task bars and Alt+Tab.
+    QApplication::setWindowIcon(ProgramIcon());
     return application;
 }
 

@@ -112,8 +112,8 @@ bool QtSurface::LoadFont(const std::string& face, int points) {
     // its nearest kind, for "Comic Sans MS" a calligraphic italic: Comic Neue stands in, else a
     // plain sans-serif face.
     font_ = QFont();
-    font_.setFamilies({QString::fromStdString(face), QStringLiteral("Comic Neue"),
-                       QStringLiteral("sans-serif")});
+    font_.setFamilies(
+        {QString::fromStdString(face), QStringLiteral("Comic Neue"), QStringLiteral("sans-serif")});
     font_.setStyleHint(QFont::SansSerif);
     font_.setPixelSize(static_cast<int>(std::lround(points * dpi / 72.0)));
     glyphs_.clear();

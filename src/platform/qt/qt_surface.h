@@ -17,7 +17,6 @@ namespace platform::qt {
 class QtGui;
 class ScreenArea;
 
-
 // The software drawing layer: a mouse-transparent child widget showing a front buffer, a back
 // buffer drawn into between presents, sprites as small images and text from a glyph cache.
 // Presenting copies the back buffer to the front, waits for the frame's time (one refresh period

@@ -191,8 +191,8 @@ void X11FrameOutput::PutShared(const QImage& frame) {
         static_cast<std::uint16_t>(frame.width()), static_cast<std::uint16_t>(frame.height()), 0, 0,
         static_cast<std::uint16_t>(frame.width()), static_cast<std::uint16_t>(frame.height()),
         static_cast<std::int16_t>(placement_.place.x()),
-        static_cast<std::int16_t>(placement_.place.y()), kWindowDepth,
-        XCB_IMAGE_FORMAT_Z_PIXMAP, 0, shared_.segment, static_cast<std::uint32_t>(offset));
+        static_cast<std::int16_t>(placement_.place.y()), kWindowDepth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+        shared_.segment, static_cast<std::uint32_t>(offset));
     shared_.next_half = 1 - shared_.next_half;
 }
 

@@ -57,8 +57,7 @@ QImage WindowContent(const QWidget& window) {
                       static_cast<std::int16_t>(kPlace.y() * ratio), width, height, ~0u),
         nullptr);
     if (!reply) return {};
-    const QImage content(xcb_get_image_data(reply), width, height, width * 4,
-                         QImage::Format_RGB32);
+    const QImage content(xcb_get_image_data(reply), width, height, width * 4, QImage::Format_RGB32);
     QImage copy = content.copy();
     std::free(reply);
     return copy;
