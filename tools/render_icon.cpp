@@ -49,9 +49,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: not a usable SVG file\n", argv[1]);
         return 1;
     }
-    std::string source = "// Made by tools/render_icon from the program's SVG icon.\n"
-                         "#include \"platform/qt/program_icon_data.h\"\n\n"
-                         "namespace platform::qt {\n";
+    std::string source =
+        "// Made by tools/render_icon from the program's SVG icon.\n"
+        "#include \"platform/qt/program_icon_data.h\"\n\n"
+        "namespace platform::qt {\n";
     std::string table = "const std::vector<IconPicture> kIconPictures = {\n";
     for (int size : kSizes) {
         const QByteArray png = RenderPng(renderer, size);

@@ -10,8 +10,7 @@ namespace platform::qt {
 QIcon ProgramIcon() {
     QIcon icon;
     for (const IconPicture& picture : kIconPictures) {
-        const QImage image =
-            QImage::fromData(picture.png, static_cast<int>(picture.bytes), "PNG");
+        const QImage image = QImage::fromData(picture.png, static_cast<int>(picture.bytes), "PNG");
         if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
