@@ -272,6 +272,21 @@ class PlayerTestCase(unittest.TestCase):
             return found and self.display.geometry(found)
         return wait_until(answer, what=f"window {window!r}")
 
+    def focused_playlist(self):
+        """The playlist window while it is shown and has the keyboard, else None."""
+        window = self.display.find_window(PLAYLIST_TITLE)
+        if window is None:
+            return None
+        state = self.display.run("xwininfo", "-id", str(window), check=False).stdout
+        focus = self.display.run("xdotool", "getwindowfocus", check=False).stdout.strip()
+        return window if "IsViewable" in state and focus == str(window) else None
+
+    def open_playlist(self, main):
+        """Opens the playlist window with its button and waits for the window that stays: its
+        first showing shows a shaped instance for an instant, which never has the keyboard."""
+        self.display.click(*self.at(main, PLAYLIST_BUTTON))
+        return wait_until(self.focused_playlist, what="the playlist window with the keyboard")
+
     def at(self, window, point):
         x, y, _, _ = self.geometry(window)
         return x + point[0], y + point[1]

@@ -9,9 +9,9 @@ import shutil
 import struct
 import tempfile
 
-from harness import (BACKGROUND, FIRST_ITEM, LIVE_NAME, PLAY_BUTTON, PLAYLIST_BUTTON,
-                     PLAYLIST_TITLE, RECORD_BUTTON, STATION_COMBO, STOP_BUTTON, StationTestCase,
-                     make_tone, read_wav, send_close_request, wait_until)
+from harness import (BACKGROUND, FIRST_ITEM, LIVE_NAME, PLAY_BUTTON, RECORD_BUTTON, STATION_COMBO,
+                     STOP_BUTTON, StationTestCase, make_tone, read_wav, send_close_request,
+                     wait_until)
 
 LIVE_ROW = 1  # "2-Bide et musique", the second row of the station list
 SCREEN_AREA = (4, 4, 290, 50)
@@ -143,8 +143,7 @@ class PlaylistJourney(JourneyTestCase):
         player, window = self.start_player()
         self.pick_station(window, LIVE_ROW)
         self.drag_volume(window, 0, 255)
-        self.click(window, PLAYLIST_BUTTON)
-        playlist = PLAYLIST_TITLE
+        playlist = self.open_playlist(window)
         self.add_files(playlist, f'"{self.music}/low.mp3" "{self.music}/high.mp3"')
 
         self.click(playlist, FIRST_ITEM)
@@ -170,7 +169,7 @@ class PlaylistJourney(JourneyTestCase):
         self.display.wait_for_window(LIVE_NAME)
         wait_until(lambda: self.sink.level() > LOUD, what="the station as loud as before")
         self.click(window, STOP_BUTTON)
-        self.click(window, PLAYLIST_BUTTON)
+        playlist = self.open_playlist(window)
         self.click(playlist, FIRST_ITEM)
         self.click(window, PLAY_BUTTON)
         self.sink.wait_for_tone(440)

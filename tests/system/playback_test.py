@@ -8,8 +8,8 @@ import signal
 import time
 
 from harness import (DEAD_HOST, DEAD_PORT, DEAD_STATION, FIRST_ITEM, LIVE_NAME, LIVE_STATION,
-                     PLAY_BUTTON, PLAYLIST_BUTTON, PLAYLIST_TITLE, RECORD_BUTTON, STATION_COMBO, STOP_BUTTON,
-                     StationTestCase, make_tone, read_wav, wait_until, write_settings)
+                     PLAY_BUTTON, RECORD_BUTTON, STATION_COMBO, STOP_BUTTON, StationTestCase,
+                     make_tone, read_wav, wait_until, write_settings)
 
 
 class PlaybackTest(StationTestCase):
@@ -117,12 +117,12 @@ class FailedOpenTest(StationTestCase):
         write_settings(self.folder, station=LIVE_STATION, volume=100, files=[tone, text])
         player, window = self.start_player()
 
-        self.click(window, PLAYLIST_BUTTON)
-        self.click(PLAYLIST_TITLE, FIRST_ITEM)
+        playlist = self.open_playlist(window)
+        self.click(playlist, FIRST_ITEM)
         self.click(window, PLAY_BUTTON)
         self.sink.wait_for_tone(440)
 
-        self.click(PLAYLIST_TITLE, FIRST_ITEM)
+        self.click(playlist, FIRST_ITEM)
         self.display.xdotool("key", "Down")
         self.click(window, PLAY_BUTTON)
         self.display.wait_for_window("notes.mp3")

@@ -20,12 +20,11 @@ class PlaylistTest(PlayerTestCase):
         player = self.start(folder, env=sink.env())
         main = self.display.wait_for_window("Vexa Radio")
 
-        self.display.click(*self.at(main, PLAYLIST_BUTTON))
-        playlist = PLAYLIST_TITLE
+        playlist = self.open_playlist(main)
         self.assertEqual(self.geometry(playlist), (100, 190, 300, 180))
         # A tool window: no task-bar button, whatever the window manager.
         wait_until(lambda: "_NET_WM_STATE_SKIP_TASKBAR" in self.display.run(
-            "xprop", "-id", str(self.display.find_window(playlist)), "_NET_WM_STATE",
+            "xprop", "-id", str(playlist), "_NET_WM_STATE",
             check=False).stdout, what="a tool window")
         self.display.click(*self.at(playlist, FIRST_ITEM))
         self.display.click(*self.at(main, PLAY_BUTTON))
@@ -52,13 +51,9 @@ class PlaylistUnderWindowManagerTest(PlayerTestCase):
     """What a listener does on the first evening, under openbox as on every desktop."""
     window_manager = True
 
-    def playlist_shown_and_active(self):
-        window = self.display.find_window(PLAYLIST_TITLE)
-        if window is None:
-            return None
-        state = self.display.run("xwininfo", "-id", str(window), check=False).stdout
-        active = self.display.run("xdotool", "getactivewindow", check=False).stdout.strip()
-        return window if "IsViewable" in state and active == str(window) else None
+    def active(self, window):
+        """Whether the window manager holds the window for the active one."""
+        return self.display.run("xdotool", "getactivewindow").stdout.strip() == str(window)
 
     def on_top(self, window):
         stacking = self.display.run("xprop", "-root", "_NET_CLIENT_LIST_STACKING").stdout
@@ -75,9 +70,9 @@ class PlaylistUnderWindowManagerTest(PlayerTestCase):
         # The first probe tick, 2 s after the start, activates the main window once, on purpose.
         time.sleep(2.5)
         for opening in range(10):
-            self.display.click(*self.at(main, PLAYLIST_BUTTON))
-            window = wait_until(self.playlist_shown_and_active, timeout=5,
-                                what=f"opening {opening + 1} to be shown and active")
+            with self.subTest(opening=opening + 1):
+                window = self.open_playlist(main)
+            self.assertTrue(self.active(window))
             self.assertTrue(self.on_top(window))
             self.assertIn("_NET_WM_STATE_SKIP_TASKBAR", self.display.run(
                 "xprop", "-id", str(window), "_NET_WM_STATE").stdout)
@@ -91,8 +86,7 @@ class PlaylistUnderWindowManagerTest(PlayerTestCase):
         below_screen = (x, y + 54, width, height - 54)
         before = wait_until(lambda: self.painted(below_screen), what="the skin to be painted")
 
-        self.display.click(*self.at(main, PLAYLIST_BUTTON))
-        wait_until(self.playlist_shown_and_active, what="the playlist window")
+        self.open_playlist(main)
         self.display.click(*self.at(main, PLAYLIST_BUTTON))
         wait_until(lambda: self.display.find_window(PLAYLIST_TITLE) is None,
                    what="the playlist window to close")
@@ -107,8 +101,7 @@ class PlaylistUnderWindowManagerTest(PlayerTestCase):
 
     def test_both_windows_carry_the_programs_icon(self):
         _, main = self.start_with_window()
-        self.display.click(*self.at(main, PLAYLIST_BUTTON))
-        playlist = wait_until(self.playlist_shown_and_active, what="the playlist window")
+        playlist = self.open_playlist(main)
         for window in (main, playlist):
             icon = self.display.run("xprop", "-id", str(window), "_NET_WM_ICON").stdout
             for size in (16, 32, 64):
