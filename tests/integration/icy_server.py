@@ -11,6 +11,18 @@ titles when the client asks for them. Paths:
   /list.pls, /list.m3u              playlists whose first entry is /latin1
   /tune                             the .pls playlist under an address that does not say so
   /moved                            a redirection to /utf8
+  /live.m3u8                        a live HLS playlist of three segments, /segment0.mp3 ...,
+                                    each the whole MP3 file
+
+Hostile paths, each as a bad or dead server would answer:
+
+  /trickle-headers                  the status line and headers at one byte a second
+  /trickle-body                     audio headers, then the body at one byte a second
+  /page                             an HTML page without a length, then the connection closes
+  /gzip-zeros                       "audio" whose gzip body inflates to endless zeros
+  /huge.m3u8                        a live HLS playlist of 300,000 segments
+  /file-entry.pls?target=PATH       a playlist whose entry is file://PATH
+  /listen-entry.m3u?port=N          a playlist whose entry would listen on tcp port N
 
 With --tls-cert and --tls-key it speaks HTTPS; with --stall every path stalls.
 
@@ -19,6 +31,8 @@ written to --port-file once the server listens."""
 
 import argparse
 import os
+import urllib.parse
+import zlib
 import select
 import socket
 import ssl
@@ -92,6 +106,9 @@ class Handler(BaseHTTPRequestHandler):
         if path == "/stall" or state.stall:
             while True:
                 time.sleep(1)
+        if path in HOSTILE:
+            HOSTILE[path](self, urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query))
+            return
         base = f"http://127.0.0.1:{self.server.server_port}"
         if path == "/moved":
             self.send_response(302)
@@ -100,6 +117,17 @@ class Handler(BaseHTTPRequestHandler):
         elif path in ("/list.pls", "/tune"):
             self.send_text("audio/x-scpls",
                            f"[playlist]\nNumberOfEntries=1\nFile1={base}/latin1\nTitle1=x\n")
+        elif path == "/live.m3u8":
+            self.send_text("application/vnd.apple.mpegurl",
+                           "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n"
+                           "#EXT-X-MEDIA-SEQUENCE:0\n" +
+                           "".join(f"#EXTINF:2.0,\n{base}/segment{n}.mp3\n" for n in range(3)))
+        elif path.startswith("/segment") and path.endswith(".mp3"):
+            self.send_response(200)
+            self.send_header("Content-Type", "audio/mpeg")
+            self.send_header("Content-Length", str(len(state.mp3)))
+            self.end_headers()
+            self.wfile.write(state.mp3)
         elif path == "/list.m3u":
             self.send_text("audio/x-mpegurl", f"#EXTM3U\n#EXTINF:-1,x\n{base}/latin1\n")
         elif path in ("/stream", "/drop", "/hang") or path in TITLES:
@@ -158,6 +186,72 @@ class Handler(BaseHTTPRequestHandler):
             total += len(chunk)
             if chunk:
                 yield chunk
+
+
+def trickle(handler, data):
+    for byte in data:
+        handler.wfile.write(bytes([byte]))
+        handler.wfile.flush()
+        time.sleep(1)
+
+
+def trickle_headers(handler, query):
+    trickle(handler, b"HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n" + b"X-Slow: yes\r\n" * 100)
+
+
+def trickle_body(handler, query):
+    handler.send_response(200)
+    handler.send_header("Content-Type", "audio/mpeg")
+    handler.end_headers()
+    trickle(handler, handler.server.state.mp3)
+
+
+def page(handler, query):
+    handler.send_response(200)
+    handler.send_header("Content-Type", "text/html")
+    handler.send_header("Connection", "close")
+    handler.end_headers()
+    handler.wfile.write(b"<html><body>This mount is gone.</body></html>\n")
+    handler.close_connection = True
+
+
+def gzip_zeros(handler, query):
+    handler.send_response(200)
+    handler.send_header("Content-Type", "audio/mpeg")
+    handler.send_header("Content-Encoding", "gzip")
+    handler.end_headers()
+    packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+    zeros = bytes(1 << 20)
+    while True:
+        handler.wfile.write(packer.compress(zeros))
+
+
+def huge_hls(handler, query):
+    lines = ["#EXTM3U", "#EXT-X-VERSION:3", "#EXT-X-TARGETDURATION:10", "#EXT-X-MEDIA-SEQUENCE:0"]
+    for n in range(300000):
+        lines += ["#EXTINF:10.0,", f"segment{n}.mp3"]
+    handler.send_text("application/vnd.apple.mpegurl", "\n".join(lines) + "\n")
+
+
+def file_entry(handler, query):
+    target = query.get("target", ["/etc/hostname"])[0]
+    handler.send_text("audio/x-scpls", f"[playlist]\nNumberOfEntries=1\nFile1=file://{target}\n")
+
+
+def listen_entry(handler, query):
+    port = query.get("port", ["4444"])[0]
+    handler.send_text("audio/x-mpegurl", f"tcp://127.0.0.1:{port}?listen=1\n")
+
+
+HOSTILE = {
+    "/trickle-headers": trickle_headers,
+    "/trickle-body": trickle_body,
+    "/page": page,
+    "/gzip-zeros": gzip_zeros,
+    "/huge.m3u8": huge_hls,
+    "/file-entry.pls": file_entry,
+    "/listen-entry.m3u": listen_entry,
+}
 
 
 def main():

@@ -105,6 +105,13 @@ TEST_F(MediaStreamTest, PlaylistAddressesPlayTheirFirstEntry) {
     }
 }
 
+TEST_F(MediaStreamTest, AnHlsStationPlaysItsSegments) {
+    const SoundHandle sound = Open(server.Url("/live.m3u8"));
+    ASSERT_NE(sound, 0u);
+    EXPECT_TRUE(Plays(engine.PlaySound(sound, false), 2500));
+    EXPECT_GE(server.Opened("/segment1.mp3"), 1);
+}
+
 TEST_F(MediaStreamTest, ASecondStationOnTheChannelEndsTheFirstOnesConnection) {
     const ChannelHandle first = engine.PlaySound(Open(server.Url("/stream")), false);
     ASSERT_TRUE(Plays(first, 100));

@@ -1,5 +1,7 @@
 #include "platform/media/decoder.h"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 extern "C" {
@@ -13,17 +15,40 @@ extern "C" {
 #include "platform/media/media_source.h"
 
 namespace platform::media {
+
+// What FFmpeg's interrupt callback and its opening of nested addresses (HLS playlists and
+// segments) look at. Touched only by the thread that drives the decoder.
+struct OpenGuard {
+    OpenRules rules;
+    bool opening = true;
+    AVFormatContext* format = nullptr;
+    // Every AVIOContext the demuxer opened through io_open, its main one included.
+    std::vector<AVIOContext*> opened;
+    int (*default_open)(AVFormatContext*, AVIOContext**, const char*, int,
+                        AVDictionary**) = nullptr;
+    int (*default_close)(AVFormatContext*, AVIOContext*) = nullptr;
+};
+
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // Enough of an MP3 or AAC mount to find several frames in a row, even starting mid-frame; the
 // default probe waits for seconds of a stream before the first sound.
 constexpr int kStationProbeBytes = 8192;
+// What a station's open may read in all (a playlist, the headers, the probe) before it counts
+// as hostile: a body that inflates to zeros or an HLS playlist of a million entries is cut off
+// there, before it costs memory.
+constexpr std::int64_t kOpenBytes = 1 << 20;
+// What one address the demuxer opens by itself (an HLS playlist reload, a segment) may read.
+constexpr std::int64_t kNestedBytes = 4 << 20;
+constexpr const char* kWebProtocols = "http,https,tcp,tls,crypto";
+constexpr const char* kFileProtocols = "file";
 
-// A dead server fails the open within 5 s; a dropped stream reconnects by itself.
+// A dead server fails within 5 s. FFmpeg's own reconnection stays off: it retries at once, and
+// against a server that answers and closes it floods; the source reconnects, with back-off.
 void SetStationOptions(AVDictionary** options) {
-    av_dict_set(options, "reconnect", "1", 0);
-    av_dict_set(options, "reconnect_streamed", "1", 0);
-    av_dict_set(options, "reconnect_delay_max", "5", 0);
+    av_dict_set(options, "protocol_whitelist", kWebProtocols, 0);
     av_dict_set(options, "rw_timeout", "5000000", 0);
     av_dict_set(options, "icy", "1", 0);
     av_dict_set(options, "tls_verify", "1", 0);
@@ -31,19 +56,49 @@ void SetStationOptions(AVDictionary** options) {
     av_dict_set(options, "user_agent", "VexaRadio/1.0", 0);
 }
 
-int StopRequested(void* flag) {
-    return flag && static_cast<const std::atomic<bool>*>(flag)->load(std::memory_order_relaxed);
+bool OverBudget(const OpenGuard& guard, const AVIOContext* io) {
+    const bool main = guard.format && io == guard.format->pb;
+    if (main) return guard.opening && guard.rules.station && io->bytes_read > kOpenBytes;
+    return io->bytes_read > kNestedBytes;
+}
+
+int Interrupted(void* opaque) {
+    const auto* guard = static_cast<const OpenGuard*>(opaque);
+    if (!guard) return 0;
+    if (guard->rules.stop && guard->rules.stop->load(std::memory_order_relaxed)) return 1;
+    if (guard->opening && Clock::now() > guard->rules.deadline) return 1;
+    for (const AVIOContext* io : guard->opened)
+        if (OverBudget(*guard, io)) return 1;
+    return 0;
+}
+
+int OpenTracked(AVFormatContext* format, AVIOContext** io, const char* url, int flags,
+                AVDictionary** options) {
+    auto* guard = static_cast<OpenGuard*>(format->opaque);
+    const int opened = guard->default_open(format, io, url, flags, options);
+    if (opened >= 0 && *io) guard->opened.push_back(*io);
+    return opened;
+}
+
+int CloseTracked(AVFormatContext* format, AVIOContext* io) {
+    auto* guard = static_cast<OpenGuard*>(format->opaque);
+    std::erase(guard->opened, io);
+    return guard->default_close(format, io);
 }
 
 }  // namespace
 
-std::unique_ptr<Decoder> Decoder::Open(const std::string& address, bool station,
-                                       const std::atomic<bool>* stop, bool* not_audio) {
+Decoder::Decoder() : guard_(std::make_unique<OpenGuard>()) {}
+
+std::unique_ptr<Decoder> Decoder::Open(const std::string& address, const OpenRules& rules,
+                                       bool* not_audio) {
     std::unique_ptr<Decoder> decoder(new Decoder);
-    const int opened = decoder->OpenInput(address, station, stop);
+    const int opened = decoder->OpenInput(address, rules);
     const bool decodable = opened >= 0 && decoder->OpenCodec();
     if (not_audio) *not_audio = opened == AVERROR_INVALIDDATA || (opened >= 0 && !decodable);
-    return decodable ? std::move(decoder) : nullptr;
+    if (!decodable) return nullptr;
+    decoder->guard_->opening = false;
+    return decoder;
 }
 
 Decoder::~Decoder() {
@@ -54,18 +109,34 @@ Decoder::~Decoder() {
     avformat_close_input(&format_);
 }
 
-// 0 or FFmpeg's error code.
-int Decoder::OpenInput(const std::string& address, bool station, const std::atomic<bool>* stop) {
+// 0 or FFmpeg's error code. A file is named with its protocol, so that a path that looks like
+// an address is still only a path.
+int Decoder::OpenInput(const std::string& address, const OpenRules& rules) {
     format_ = avformat_alloc_context();
     if (!format_) return AVERROR(ENOMEM);
-    format_->interrupt_callback.callback = StopRequested;
-    format_->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(stop);
+    guard_->rules = rules;
+    guard_->format = format_;
+    guard_->default_open = format_->io_open;
+    guard_->default_close = format_->io_close2;
+    format_->opaque = guard_.get();
+    format_->io_open = OpenTracked;
+    format_->io_close2 = CloseTracked;
+    format_->interrupt_callback = {Interrupted, guard_.get()};
     AVDictionary* options = nullptr;
-    if (station) SetStationOptions(&options);
-    const int opened = avformat_open_input(&format_, address.c_str(), nullptr, &options);
+    if (rules.station) {
+        SetStationOptions(&options);
+    } else {
+        av_dict_set(&options, "protocol_whitelist", kFileProtocols, 0);
+    }
+    const std::string url = rules.station ? address : "file:" + address;
+    const int opened = avformat_open_input(&format_, url.c_str(), nullptr, &options);
     av_dict_free(&options);
-    if (opened < 0) return opened;  // format_ is freed on failure
-    if (station) format_->probesize = kStationProbeBytes;
+    if (opened < 0) {  // format_ is freed on failure
+        guard_->format = nullptr;
+        guard_->opened.clear();
+        return opened;
+    }
+    if (rules.station) format_->probesize = kStationProbeBytes;
     const int found = avformat_find_stream_info(format_, nullptr);
     return found < 0 ? AVERROR_INVALIDDATA : 0;
 }
@@ -165,9 +236,14 @@ std::string Decoder::IcyMetadata() const {
     return metadata;
 }
 
-int ScanLengthMs(const std::string& path) {
+int ScanLengthMs(const std::string& path, std::int64_t size) {
     AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return 0;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", kFileProtocols, 0);
+    const std::string url = "file:" + path;
+    const int opened = avformat_open_input(&format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) return 0;
     int64_t samples = 0;
     int rate = 0;
     const int stream = avformat_find_stream_info(format, nullptr) >= 0
@@ -175,13 +251,16 @@ int ScanLengthMs(const std::string& path) {
                            : -1;
     if (stream >= 0) rate = format->streams[stream]->codecpar->sample_rate;
     AVPacket* packet = av_packet_alloc();
-    while (rate > 0 && packet && av_read_frame(format, packet) >= 0) {
+    // A file that grows while it is scanned is measured as it was when it was opened.
+    while (rate > 0 && packet && avio_tell(format->pb) <= size &&
+           av_read_frame(format, packet) >= 0) {
         if (packet->stream_index == stream) {
             samples += av_rescale_q(packet->duration, format->streams[stream]->time_base,
                                     AVRational{1, rate});
-            size_t size = 0;
-            const uint8_t* skip = av_packet_get_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
-            if (skip && size >= 8) samples -= AV_RL32(skip) + AV_RL32(skip + 4);
+            size_t side_size = 0;
+            const uint8_t* skip =
+                av_packet_get_side_data(packet, AV_PKT_DATA_SKIP_SAMPLES, &side_size);
+            if (skip && side_size >= 8) samples -= AV_RL32(skip) + AV_RL32(skip + 4);
         }
         av_packet_unref(packet);
     }
@@ -190,12 +269,15 @@ int ScanLengthMs(const std::string& path) {
     return rate > 0 && samples > 0 ? static_cast<int>(samples * 1000 / rate) : 0;
 }
 
-std::string FetchText(const std::string& address, std::size_t max_bytes,
+std::string FetchText(const std::string& address, std::size_t max_bytes, const OpenRules& rules,
                       std::string* content_type) {
+    OpenGuard guard;
+    guard.rules = rules;
+    const AVIOInterruptCB interrupt{Interrupted, &guard};
     AVIOContext* io = nullptr;
     AVDictionary* options = nullptr;
     SetStationOptions(&options);
-    const int opened = avio_open2(&io, address.c_str(), AVIO_FLAG_READ, nullptr, &options);
+    const int opened = avio_open2(&io, address.c_str(), AVIO_FLAG_READ, &interrupt, &options);
     av_dict_free(&options);
     if (opened < 0) return {};
     std::string text(max_bytes, '\0');

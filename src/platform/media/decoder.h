@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,8 +16,19 @@ struct SwrContext;
 
 namespace platform::media {
 
+struct OpenGuard;
+
 // Receives decoded audio: `count` interleaved stereo float frames at the output rate.
 using FrameSink = std::function<void(const float* frames, int count)>;
+
+// What bounds one open. A station's open reaches only the web (http, https) and ends by the
+// deadline, having read a bounded number of bytes; a file's reaches only the file. A stop ends
+// any network wait at once, during the open and after it.
+struct OpenRules {
+    const std::atomic<bool>* stop = nullptr;
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    bool station = false;
+};
 
 // FFmpeg demuxing, decoding and resampling of the best audio stream of one file or address.
 // Used by one thread at a time. Network waits end as soon as *stop becomes true.
@@ -23,8 +36,9 @@ class Decoder {
  public:
     // Null when the source cannot be opened or holds no decodable audio; then *not_audio says
     // whether it answered with something that is not audio (and was not merely unreachable).
-    static std::unique_ptr<Decoder> Open(const std::string& address, bool station,
-                                         const std::atomic<bool>* stop, bool* not_audio = nullptr);
+    // A file's address is a path.
+    static std::unique_ptr<Decoder> Open(const std::string& address, const OpenRules& rules,
+                                         bool* not_audio = nullptr);
     ~Decoder();
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
@@ -37,8 +51,8 @@ class Decoder {
     std::string IcyMetadata() const;
 
  private:
-    Decoder() = default;
-    int OpenInput(const std::string& address, bool station, const std::atomic<bool>* stop);
+    Decoder();
+    int OpenInput(const std::string& address, const OpenRules& rules);
     bool OpenCodec();
     void Receive(const FrameSink& sink);
     bool Convert(const AVFrame* frame, const FrameSink& sink);
@@ -54,13 +68,17 @@ class Decoder {
     int resampler_format_ = -1;
     int resampler_channels_ = 0;
     std::vector<float> converted_;
+    std::unique_ptr<OpenGuard> guard_;  // what FFmpeg's interrupt callback looks at
 };
 
 // The exact decoded length of a local file in ms: the sum of its packets' durations less the
-// encoder delay and padding they announce. 0 when it cannot be read.
-int ScanLengthMs(const std::string& path);
+// encoder delay and padding they announce, reading no more than the file's `size` in bytes. 0
+// when it cannot be read.
+int ScanLengthMs(const std::string& path, std::int64_t size);
 
-// Up to max_bytes of the document at an address, with the type the server gave it.
-std::string FetchText(const std::string& address, std::size_t max_bytes, std::string* content_type);
+// Up to max_bytes of the document at a web address, with the type the server gave it, within
+// the rules of a station's open.
+std::string FetchText(const std::string& address, std::size_t max_bytes, const OpenRules& rules,
+                      std::string* content_type);
 
 }  // namespace platform::media

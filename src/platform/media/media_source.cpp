@@ -4,7 +4,7 @@
 
 #include "platform/media/decoder.h"
 #include "platform/media/icy_title.h"
-#include "platform/media/stream_playlist.h"
+#include "platform/media/source_opening.h"
 
 namespace platform::media {
 namespace {
@@ -13,50 +13,22 @@ using namespace std::chrono_literals;
 
 // Two seconds of audio decoded ahead: enough to ride out network hiccups.
 constexpr std::size_t kRingFrames = 2 * kOutputRate;
-constexpr std::size_t kPlaylistBytes = 16384;
 constexpr auto kReconnectWait = 1000ms;
 // How long a stop may wait for the decoding thread; also its pause while the ring is full,
 // which with two seconds ahead can be long without starving the output.
 constexpr auto kStopCheck = 50ms;
 constexpr auto kTitlePollInterval = 500ms;
 
-// A playlist address becomes its first entry; HLS playlists are streams and stay as they are.
-std::string ResolvePlaylist(const std::string& address, PlaylistKind kind) {
-    std::string content_type;
-    const std::string text = FetchText(address, kPlaylistBytes, &content_type);
-    if (text.find("#EXT-X-") != std::string::npos) return address;
-    if (kind == PlaylistKind::None) kind = PlaylistKindOfContentType(content_type);
-    if (kind == PlaylistKind::None) kind = PlaylistKindOfText(text);
-    return FirstPlaylistEntry(kind, text, address);
-}
-
-// Some stations hand out a playlist under an address that does not say so; when the address
-// does not open as audio, look at what it serves.
-std::unique_ptr<Decoder> OpenStation(std::string& address, const std::atomic<bool>* stop) {
-    if (PlaylistKindOfAddress(address) != PlaylistKind::None)
-        address = ResolvePlaylist(address, PlaylistKindOfAddress(address));
-    if (address.empty()) return nullptr;
-    bool not_audio = false;
-    if (auto decoder = Decoder::Open(address, true, stop, &not_audio)) return decoder;
-    if (!not_audio) return nullptr;
-    const std::string entry = ResolvePlaylist(address, PlaylistKind::None);
-    if (entry.empty() || entry == address) return nullptr;
-    address = entry;
-    return Decoder::Open(address, true, stop);
-}
-
 }  // namespace
 
 std::unique_ptr<MediaSource> MediaSource::Open(const std::string& source, bool station) {
     // Made before the connection: FFmpeg keeps the flag it was opened with for its whole life.
     auto stop = std::make_shared<std::atomic<bool>>(false);
-    std::string address = source;
-    std::unique_ptr<Decoder> decoder =
-        station ? OpenStation(address, stop.get()) : Decoder::Open(address, false, stop.get());
-    if (!decoder) return nullptr;
-    const int length_ms = station ? 0 : ScanLengthMs(source);
-    return std::unique_ptr<MediaSource>(
-        new MediaSource(std::move(decoder), address, station, length_ms, std::move(stop)));
+    std::optional<OpenedSource> opened =
+        station ? OpenStation(source, stop.get()) : OpenLocalFile(source, stop.get());
+    if (!opened) return nullptr;
+    return std::unique_ptr<MediaSource>(new MediaSource(
+        std::move(opened->decoder), opened->address, station, opened->length_ms, std::move(stop)));
 }
 
 MediaSource::MediaSource(std::unique_ptr<Decoder> decoder, std::string address, bool station,
@@ -109,7 +81,7 @@ bool MediaSource::ReopenStation() {
         for (auto waited = 0ms; waited < kReconnectWait && !stopping_->load(); waited += kStopCheck)
             std::this_thread::sleep_for(kStopCheck);
         if (stopping_->load()) break;
-        decoder_ = Decoder::Open(address_, true, stopping_.get());
+        decoder_ = ReopenStream(address_, stopping_.get());
         if (decoder_) return true;
     }
     return false;
