@@ -4,6 +4,7 @@
 
 #include "platform/media/decoder.h"
 #include "platform/media/icy_title.h"
+#include "platform/media/reconnect_backoff.h"
 #include "platform/media/source_opening.h"
 
 namespace platform::media {
@@ -13,7 +14,6 @@ using namespace std::chrono_literals;
 
 // Two seconds of audio decoded ahead: enough to ride out network hiccups.
 constexpr std::size_t kRingFrames = 2 * kOutputRate;
-constexpr auto kReconnectWait = 1000ms;
 // How long a stop may wait for the decoding thread; also its pause while the ring is full,
 // which with two seconds ahead can be long without starving the output.
 constexpr auto kStopCheck = 50ms;
@@ -52,11 +52,21 @@ std::string MediaSource::Title() const {
     return title_;
 }
 
-// A file is decoded once to its end. A station never ends: when its stream breaks off for
-// longer than the network layer's own reconnection covers, it is opened again until it answers.
+// A file is decoded once to its end. A station never ends: when its stream breaks off it is
+// opened again until it answers, paced so that a failing server is not flooded.
 void MediaSource::Run() {
+    ReconnectBackoff backoff;
+    auto opened_at = std::chrono::steady_clock::now();
     DecodeUntilEnd();
-    while (station_ && !stopping_->load() && ReopenStation()) DecodeUntilEnd();
+    while (station_ && !stopping_->load()) {
+        const auto now = std::chrono::steady_clock::now();
+        backoff.Failed(now, now - opened_at);
+        decoder_.reset();  // its connection closes while we wait
+        if (!Sleep(backoff.Wait())) break;
+        opened_at = std::chrono::steady_clock::now();
+        decoder_ = ReopenStream(address_, stopping_.get());
+        DecodeUntilEnd();
+    }
     if (!station_ && decoder_) {
         decoder_->Flush([this](const float* frames, int count) { WriteFrames(frames, count); });
     }
@@ -74,17 +84,11 @@ void MediaSource::DecodeUntilEnd() {
     }
 }
 
-// False only when the source is being stopped.
-bool MediaSource::ReopenStation() {
-    decoder_.reset();
-    while (!stopping_->load()) {
-        for (auto waited = 0ms; waited < kReconnectWait && !stopping_->load(); waited += kStopCheck)
-            std::this_thread::sleep_for(kStopCheck);
-        if (stopping_->load()) break;
-        decoder_ = ReopenStream(address_, stopping_.get());
-        if (decoder_) return true;
-    }
-    return false;
+// False when the source is being stopped meanwhile.
+bool MediaSource::Sleep(std::chrono::steady_clock::duration wait) {
+    for (auto waited = 0ms; waited < wait && !stopping_->load(); waited += kStopCheck)
+        std::this_thread::sleep_for(kStopCheck);
+    return !stopping_->load();
 }
 
 // Waits while the ring is full (the output is behind, or paused).

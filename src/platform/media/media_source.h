@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,7 +43,7 @@ class MediaSource {
                 std::shared_ptr<std::atomic<bool>> stopping);
     void Run();
     void DecodeUntilEnd();
-    bool ReopenStation();
+    bool Sleep(std::chrono::steady_clock::duration wait);
     void WriteFrames(const float* frames, int count);
     void PollTitle();
 

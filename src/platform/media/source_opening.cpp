@@ -64,13 +64,12 @@ std::optional<OpenedSource> OpenLocalFile(const std::string& path, const std::at
 // 1. Only the web. 2. A playlist named by its address becomes its first entry. 3. The stream,
 // probed within its budget. 4. Some stations hand out a playlist under an address that does not
 // say so: what answered as something else than audio is read as one.
-std::optional<OpenedSource> OpenStation(const std::string& address,
-                                        const std::atomic<bool>* stop) {
+std::optional<OpenedSource> OpenStation(const std::string& address, const std::atomic<bool>* stop) {
     if (!IsWebAddress(address)) return std::nullopt;
     const OpenRules rules = StationRules(stop);
     const PlaylistKind named = PlaylistKindOfAddress(address);
-    const std::string stream = named == PlaylistKind::None ? address
-                                                           : PlaylistEntry(address, named, rules);
+    const std::string stream =
+        named == PlaylistKind::None ? address : PlaylistEntry(address, named, rules);
     if (stream.empty()) return std::nullopt;
     bool not_audio = false;
     if (auto decoder = Decoder::Open(stream, rules, &not_audio))

@@ -25,8 +25,7 @@ struct OpenedSource {
 std::optional<OpenedSource> OpenLocalFile(const std::string& path, const std::atomic<bool>* stop);
 // A station: an http or https address, or a .pls, .m3u or .asx playlist served there whose first
 // entry is one; opened within 10 s in all, however slowly the server answers.
-std::optional<OpenedSource> OpenStation(const std::string& address,
-                                        const std::atomic<bool>* stop);
+std::optional<OpenedSource> OpenStation(const std::string& address, const std::atomic<bool>* stop);
 // The stream of a station that dropped, opened again within the same limits.
 std::unique_ptr<Decoder> ReopenStream(const std::string& address, const std::atomic<bool>* stop);
 // Whether the program may fetch an address: http:// or https://, in any case.
