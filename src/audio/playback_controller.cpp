@@ -20,6 +20,9 @@ using namespace common;
 
 constexpr int kHandlerPauseMs = 500;
 constexpr const char* kPlayingMark = "++++++++";
+constexpr const char* kNotAnswering = " ne répond pas";
+// How long a station that does not answer says so before the idle text comes back.
+constexpr std::int64_t kNotAnsweringShownMs = 4000;
 
 platform::Gui& Gui() { return platform::TheGui(); }
 platform::AudioEngine& Engine() { return platform::TheAudioEngine(); }
@@ -53,6 +56,7 @@ void PlayStation() {
     const app::StationEntry* station = SelectedStation();
     if (!station) return;
     const std::string address = Lower(TrimSpaces(station->Url));
+    Playback.StationName = station->Name;
     Gui().SetWindowTitle(MainWindow, TrimSpaces(station->Name));
     OpenAndPlay(address, platform::kOpenStationAddress);
     StartChannel();
@@ -78,6 +82,28 @@ void PlayPlaylistEntry() {
     StartChannel();
     visual::Marquee.MarqueeText = PlayingText(FilePart(Playback.CurrentFile));
     ApplyVolume();
+}
+
+// A station whose open failed is not shown as playing: the marquee says so for a few seconds,
+// then playback counts as ended and the idle text comes back.
+void WatchStationOpen() {
+    if (Engine().StreamState(Playback.CurrentSound) != platform::OpenState::kFailed) return;
+    const std::int64_t now = platform::TheSystem().SteadyMs();
+    if (Playback.NotAnsweringSinceMs < 0) {
+        Playback.NotAnsweringSinceMs = now;
+        visual::Marquee.MarqueeText = NotAnsweringText(Playback.StationName);
+    } else if (now - Playback.NotAnsweringSinceMs >= kNotAnsweringShownMs) {
+        Playback.IsPlaying = 0;
+        Playback.NotAnsweringSinceMs = -1;
+    }
+}
+
+// Pause and Stop each wait half a second; clicks on them meanwhile are dropped, so that a burst
+// of clicks cannot hold Play, the close request or the right press for many such waits.
+void WaitWithoutPilingUp() {
+    platform::TheSystem().Sleep(kHandlerPauseMs);
+    Gui().DiscardControlEvents(PauseButton);
+    Gui().DiscardControlEvents(StopButton);
 }
 
 void FollowSpectrum() {
@@ -119,6 +145,10 @@ std::string PlayingText(const std::string& name) {
     return kPlayingMark + TrimSpaces(name) + kPlayingMark;
 }
 
+std::string NotAnsweringText(const std::string& name) {
+    return kPlayingMark + TrimSpaces(name) + kNotAnswering + kPlayingMark;
+}
+
 std::string FilePart(const std::string& path) {
     const std::size_t separator = path.find_last_of("\\/");
     return separator == std::string::npos ? path : path.substr(separator + 1);
@@ -128,6 +158,7 @@ void OnPlayClicked() {
     Gui().SetButtonImage(PlayButton, ui::ImageOf(PlayPressedImage));
     visual::Marquee.MarqueeText.clear();
     Playback.IsPlaying = 1;
+    Playback.NotAnsweringSinceMs = -1;
     if (Playback.FileMode == 0) {
         PlayStation();
     } else {
@@ -150,7 +181,7 @@ void OnPauseClicked() {
         visual::Marquee.MarqueeText = PlayingText(station ? station->Name : std::string());
     }
     Engine().SetPaused(Playback.CurrentChannel, Playback.IsPaused != 0);
-    platform::TheSystem().Sleep(kHandlerPauseMs);
+    WaitWithoutPilingUp();
     Gui().SetButtonImage(PauseButton, ui::ImageOf(PauseImage));
 }
 
@@ -166,7 +197,7 @@ void OnStopClicked() {
         StopRecording(kRecordingFile);
         Recorder.IsRecording = 0;
     }
-    platform::TheSystem().Sleep(kHandlerPauseMs);
+    WaitWithoutPilingUp();
     Gui().SetButtonImage(StopButton, ui::ImageOf(StopImage));
 }
 
@@ -192,6 +223,7 @@ void PollPlayback() {
     if (Playback.FileMode != 0) {
         PollFile();
     } else if (Playback.IsPlaying == 1) {
+        WatchStationOpen();
         FollowSpectrum();
     }
 }

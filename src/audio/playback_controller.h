@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/audio_engine.h"
@@ -16,6 +17,10 @@ struct PlaybackState {
     int TrackLengthMs = 0;
     int PositionMs = 0;
     std::string CurrentFile;
+    // The station played last, and since when (system clock, ms) it is known not to answer; -1
+    // while that is not known.
+    std::string StationName;
+    std::int64_t NotAnsweringSinceMs = -1;
 };
 extern PlaybackState Playback;
 
@@ -37,6 +42,8 @@ void PollPlayback();
 
 // "++++++++" + the trimmed name + "++++++++".
 std::string PlayingText(const std::string& name);
+// The marquee of a station whose open failed: its name and "ne répond pas".
+std::string NotAnsweringText(const std::string& name);
 // The text after the last "\" or "/", extension included.
 std::string FilePart(const std::string& path);
 

@@ -104,6 +104,9 @@ class Gui {
     virtual Event WaitWindowEvent(int timeout_ms) = 0;
     // Queues an event behind those already waiting; a later wait returns it.
     virtual void PostEvent(const Event& event) = 0;
+    // Takes in the input that came meanwhile, then drops every control event of that control
+    // still waiting; other events keep their order.
+    virtual void DiscardControlEvents(int control) = 0;
 };
 
 }  // namespace platform

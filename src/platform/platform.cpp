@@ -40,6 +40,7 @@ class NullGui final : public Gui {
     void SetControlState(int, int) override {}
     int ControlState(int) const override { return 0; }
     void AddTimer(int, int, int) override {}
+    void DiscardControlEvents(int) override {}
     Event WaitWindowEvent(int) override { return {}; }
     void PostEvent(const Event&) override {}
 };
@@ -48,6 +49,7 @@ class NullSystem final : public System {
  public:
     void Sleep(int) override {}
     std::tm LocalTime() override { return {}; }
+    std::int64_t SteadyMs() override { return 0; }
     void MessageBox(const std::string&, const std::string&) override {}
     std::string HomeFolder() override { return "/"; }
     std::vector<std::string> OpenFiles(const std::string&, const std::string&,
@@ -94,6 +96,7 @@ class NullAudioEngine final : public AudioEngine {
     void SetOutput(int) override {}
     void ReleaseSound(SoundHandle) override {}
     std::string StreamTitle(SoundHandle) override { return {}; }
+    OpenState StreamState(SoundHandle) override { return OpenState::kNone; }
 };
 
 // No device: every command fails as with an unknown device.

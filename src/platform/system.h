@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ class System {
     // Waits, keeping the windows painted; user input stays queued for the event loop.
     virtual void Sleep(int ms) = 0;
     virtual std::tm LocalTime() = 0;
+    // A clock that only moves forward, in ms from an arbitrary start: for durations.
+    virtual std::int64_t SteadyMs() = 0;
     // A modal box with the title, the text, one OK button and no icon.
     virtual void MessageBox(const std::string& title, const std::string& text) = 0;
     // The user's home folder, ending in "/".

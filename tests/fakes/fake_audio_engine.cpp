@@ -6,22 +6,31 @@ namespace fakes {
 
 platform::SoundHandle FakeAudioEngine::CreateStream(const std::string& source, int mode) {
     log_.Add("audio.CreateStream " + source + " " + std::to_string(mode));
-    if (!lengths.count(source)) return 0;
+    if (!lengths.count(source) && mode == platform::kOpenLocalFile) return 0;
     opened_.push_back(source);
     return static_cast<platform::SoundHandle>(opened_.size());
 }
 
+bool FakeAudioEngine::Failed(platform::SoundHandle sound) const {
+    return !lengths.count(opened_[sound - 1]);
+}
+
+platform::OpenState FakeAudioEngine::StreamState(platform::SoundHandle sound) {
+    if (sound == 0 || sound > opened_.size()) return platform::OpenState::kNone;
+    return Failed(sound) ? platform::OpenState::kFailed : platform::OpenState::kOpen;
+}
+
 int FakeAudioEngine::LengthMs(platform::SoundHandle sound) {
-    if (sound == 0 || sound > opened_.size()) return 0;
+    if (sound == 0 || sound > opened_.size() || Failed(sound)) return 0;
     return lengths[opened_[sound - 1]];
 }
 
 // Channel handles are the sound's handle plus 100, so a test can tell them apart.
 platform::ChannelHandle FakeAudioEngine::PlaySound(platform::SoundHandle sound, bool is_paused) {
     log_.Add("audio.PlaySound " + std::to_string(sound) + (is_paused ? " paused" : ""));
-    if (sound == 0) return 0;
-    audible = sound + 100;
-    return audible;
+    if (sound == 0 || sound > opened_.size()) return 0;
+    audible = Failed(sound) ? 0 : sound + 100;
+    return sound + 100;
 }
 
 void FakeAudioEngine::SetVolume(platform::ChannelHandle channel, float value) {

@@ -10,7 +10,8 @@
 namespace fakes {
 
 // Records every call into the shared log and answers from what the test set up. Sources listed
-// in `lengths` open (with that length); any other source fails to open.
+// in `lengths` open (with that length). Any other file fails to open; any other station gets a
+// sound whose open has failed, as the real engine's stations open after CreateStream returns.
 class FakeAudioEngine final : public platform::AudioEngine {
  public:
     explicit FakeAudioEngine(CallLog& log) : log_(log) {}
@@ -38,9 +39,12 @@ class FakeAudioEngine final : public platform::AudioEngine {
     void SetOutput(int output) override { log_.Add("audio.SetOutput " + std::to_string(output)); }
     void ReleaseSound(platform::SoundHandle sound) override;
     std::string StreamTitle(platform::SoundHandle) override { return {}; }
+    platform::OpenState StreamState(platform::SoundHandle sound) override;
 
  private:
     CallLog& log_;
+    bool Failed(platform::SoundHandle sound) const;
+
     std::vector<std::string> opened_;  // sound handle n is opened_[n - 1]
 };
 

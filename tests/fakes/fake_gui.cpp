@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/ids.h"
+
 namespace fakes {
 
 bool CallLog::Contains(const std::string& call) const { return IndexOf(call) >= 0; }
@@ -228,5 +230,11 @@ platform::Event FakeGui::WaitWindowEvent(int timeout_ms) {
 }
 
 void FakeGui::PostEvent(const platform::Event& event) { queue.push_back(event); }
+
+void FakeGui::DiscardControlEvents(int control) {
+    std::erase_if(queue, [control](const platform::Event& event) {
+        return event.kind == common::ControlEvent && event.object == control;
+    });
+}
 
 }  // namespace fakes

@@ -99,6 +99,7 @@ class FakeGui final : public platform::Gui {
     void AddTimer(int window, int timer, int period_ms) override;
     platform::Event WaitWindowEvent(int timeout_ms) override;
     void PostEvent(const platform::Event& event) override;
+    void DiscardControlEvents(int control) override;
 
  private:
     FakeControl* Find(int control);

@@ -4,6 +4,7 @@ namespace fakes {
 
 void FakeSystem::Sleep(int ms) {
     sleeps.push_back(ms);
+    steady_ms += ms;
     log_.Add("system.Sleep " + std::to_string(ms));
 }
 

@@ -29,6 +29,7 @@ class FakeSystem final : public platform::System {
     std::vector<Message> messages;
     std::vector<int> sleeps;
     std::tm local_time{};
+    std::int64_t steady_ms = 0;
     std::vector<std::string> chosen_files;
     std::map<std::pair<int, int>, common::Colour> desktop;
     // The images that load, by path; any other path fails.
@@ -36,6 +37,8 @@ class FakeSystem final : public platform::System {
 
     void Sleep(int ms) override;
     std::tm LocalTime() override { return local_time; }
+    // Moves on only with Sleep and when a test moves it.
+    std::int64_t SteadyMs() override { return steady_ms; }
     void MessageBox(const std::string& title, const std::string& text) override;
     std::string HomeFolder() override { return "/home/listener/"; }
     std::vector<std::string> OpenFiles(const std::string& title, const std::string& folder,

@@ -51,11 +51,14 @@ class MediaHostileTest : public ::testing::Test {
         fixtures::MakeMp3(media, "tone.mp3", 44100, 2, 2.0, "-b:a 128k -write_xing 0");
     MediaEngine engine{OutputChoice::kSilent};
 
-    // The handle and how long the open took.
+    // The sound once open (0 when refused or failed) and how long the open took.
     std::pair<platform::SoundHandle, double> Open(const std::string& source, int mode) {
         const auto start = Clock::now();
         const platform::SoundHandle sound = engine.CreateStream(source, mode);
-        return {sound, std::chrono::duration<double>(Clock::now() - start).count()};
+        fixtures::WaitFor(
+            [&] { return engine.StreamState(sound) != platform::OpenState::kOpening; }, 30);
+        const bool open = engine.StreamState(sound) == platform::OpenState::kOpen;
+        return {open ? sound : 0, std::chrono::duration<double>(Clock::now() - start).count()};
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "media_fixtures.h"
@@ -12,6 +13,7 @@ namespace {
 
 using fixtures::WaitFor;
 using platform::ChannelHandle;
+using platform::OpenState;
 using platform::SoundHandle;
 using platform::media::MediaEngine;
 using platform::media::OutputChoice;
@@ -26,8 +28,11 @@ class MediaStreamTest : public ::testing::Test {
     fixtures::StreamServer server{media, mp3};
     MediaEngine engine{OutputChoice::kSilent};
 
+    // Opens the station and waits for the open's outcome: the sound once open, 0 when it failed.
     SoundHandle Open(const std::string& url) {
-        return engine.CreateStream(url, platform::kOpenStationAddress);
+        const SoundHandle sound = engine.CreateStream(url, platform::kOpenStationAddress);
+        WaitFor([&] { return engine.StreamState(sound) != OpenState::kOpening; }, 15);
+        return engine.StreamState(sound) == OpenState::kOpen ? sound : 0;
     }
     bool Plays(ChannelHandle channel, int ms, double seconds = 10) {
         return WaitFor([&] { return engine.PositionMs(channel) >= ms; }, seconds);
@@ -145,16 +150,46 @@ TEST_F(MediaStreamTest, AServerThatNeverAnswersFailsTheOpenInAboutFiveSeconds) {
     EXPECT_EQ(engine.StreamTitle(sound), "");
 }
 
-TEST_F(MediaStreamTest, TheCallerKeepsItsWindowsAliveWhileAStationOpens) {
+// The caller never waits for a station: its open goes on on the engine's side.
+TEST_F(MediaStreamTest, AStationOpensBehindTheCallersBack) {
     fixtures::SilentPort silent;
-    int calls = 0;
-    MediaEngine patient{OutputChoice::kSilent, [&calls] { ++calls; }};
+    const auto started = Clock::now();
 
-    patient.CreateStream("http://127.0.0.1:" + std::to_string(silent.port()) + "/",
-                         platform::kOpenStationAddress);
+    const SoundHandle sound = engine.CreateStream(
+        "http://127.0.0.1:" + std::to_string(silent.port()) + "/", platform::kOpenStationAddress);
 
-    // About every 10 ms for the whole wait of several seconds.
-    EXPECT_GT(calls, 100);
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(1));
+    EXPECT_EQ(engine.StreamState(sound), OpenState::kOpening);
+    EXPECT_EQ(engine.LengthMs(sound), 0);
+    EXPECT_TRUE(WaitFor([&] { return engine.StreamState(sound) == OpenState::kFailed; }, 12));
+}
+
+// Stop gives an open up at once, another play replaces it, and a pause holds it at its start.
+TEST_F(MediaStreamTest, AStationStillOpeningIsGivenUpByStopOrAnotherPlayAndHeldByPause) {
+    const std::string trickle = server.Url("/trickle-body");
+    const ChannelHandle stopped =
+        engine.PlaySound(engine.CreateStream(trickle, platform::kOpenStationAddress), false);
+    ASSERT_TRUE(WaitFor([&] { return server.Opened("/trickle-body") == 1; }, 5));
+    engine.Stop(stopped);
+    EXPECT_TRUE(WaitFor([&] { return server.Closed("/trickle-body") == 1; }, 3));
+
+    engine.PlaySound(engine.CreateStream(trickle, platform::kOpenStationAddress), false);
+    ASSERT_TRUE(WaitFor([&] { return server.Opened("/trickle-body") == 2; }, 5));
+    const SoundHandle next =
+        engine.CreateStream(server.Url("/stream"), platform::kOpenStationAddress);
+    const ChannelHandle channel = engine.PlaySound(next, false);
+    EXPECT_TRUE(WaitFor([&] { return server.Closed("/trickle-body") == 2; }, 3));
+    EXPECT_TRUE(Plays(channel, 300));
+
+    const SoundHandle held =
+        engine.CreateStream(server.Url("/utf8"), platform::kOpenStationAddress);
+    const ChannelHandle paused = engine.PlaySound(held, false);
+    engine.SetPaused(paused, true);
+    ASSERT_TRUE(WaitFor([&] { return engine.StreamState(held) == OpenState::kOpen; }, 10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(engine.PositionMs(paused), 0);
+    engine.SetPaused(paused, false);
+    EXPECT_TRUE(Plays(paused, 300));
 }
 
 TEST_F(MediaStreamTest, AnAddressWhereNobodyListensFailsTheOpen) {

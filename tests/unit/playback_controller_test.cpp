@@ -97,16 +97,45 @@ TEST_F(PlaybackTest, PlayDuringPlayOpensASecondSoundWithoutStoppingTheFirst) {
     EXPECT_EQ(Playback.CurrentChannel, 102u);
 }
 
-TEST_F(PlaybackTest, AStationThatDoesNotOpenStillCountsAsPlaying) {
+// Each Stop or Pause waits half a second: clicks on them meanwhile are dropped, whatever else
+// waits keeps its turn.
+TEST_F(PlaybackTest, ClicksOnStopAndPauseDuringTheirWaitAreDropped) {
+    for (int control : {StopButton, PauseButton}) {
+        SCOPED_TRACE(control);
+        system.sleeps.clear();
+        gui.queue = {
+            {ControlEvent, MainWindow, control},     {ControlEvent, MainWindow, StopButton},
+            {ControlEvent, MainWindow, PauseButton}, {CloseRequest, MainWindow, 0},
+            {ControlEvent, MainWindow, StopButton},  {ControlEvent, MainWindow, PlayButton}};
+
+        ASSERT_EQ(PassResult(), std::nullopt);
+
+        EXPECT_EQ(system.sleeps, std::vector<int>{500});
+        EXPECT_EQ(gui.queue, (std::deque<platform::Event>{{CloseRequest, MainWindow, 0},
+                                                          {ControlEvent, MainWindow, PlayButton}}));
+    }
+}
+
+// A failure is not shown as success: the marquee says the station does not answer, then the
+// idle text and empty bars come back.
+TEST_F(PlaybackTest, AStationThatDoesNotAnswerSaysSoThenPlaybackEnds) {
     audio.lengths.clear();
 
     Click(PlayButton);
 
     EXPECT_EQ(Playback.IsPlaying, 1);
-    EXPECT_EQ(Playback.CurrentSound, 0u);
     EXPECT_EQ(Title(), "Bfm");
-    EXPECT_EQ(Marquee.MarqueeText, "++++++++Bfm++++++++");
+    EXPECT_EQ(Marquee.MarqueeText, "++++++++Bfm ne répond pas++++++++");
     EXPECT_TRUE(system.messages.empty());
+    system.steady_ms += 3999;
+    ASSERT_EQ(PassResult(), std::nullopt);
+    EXPECT_EQ(Playback.IsPlaying, 1);
+
+    system.steady_ms += 1;
+    ASSERT_EQ(PassResult(), std::nullopt);
+    EXPECT_EQ(Playback.IsPlaying, 0);
+    EXPECT_EQ(Marquee.MarqueeText, "Vexa-Radio By Tarvi");
+    EXPECT_EQ(Title(), "Bfm");
 }
 
 // What played before must not go on under the new title, out of reach of Stop and Pause.
@@ -134,7 +163,6 @@ TEST_F(PlaybackTest, ASourceThatFailsToOpenWhileAnotherPlaysLeavesSilence) {
         Click(PlayButton);
 
         EXPECT_EQ(audio.audible, 0u);
-        EXPECT_EQ(Playback.CurrentChannel, audio.audible);
         EXPECT_EQ(Playback.IsPlaying, 1);
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <future>
+#include <thread>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -10,6 +11,7 @@ extern "C" {
 }
 
 #include "platform/media/media_source.h"
+#include "platform/media/source_opening.h"
 
 namespace platform::media {
 namespace {
@@ -36,7 +38,11 @@ MediaEngine::MediaEngine(OutputChoice output, std::function<void()> while_openin
     avformat_network_init();
 }
 
-MediaEngine::~MediaEngine() = default;
+// Opens still running end at once; their threads finish on their own.
+MediaEngine::~MediaEngine() {
+    for (SoundSlot& slot : sounds_)
+        if (slot.opening) slot.opening->stop->store(true);
+}
 
 void MediaEngine::CreateSystem() {}
 
@@ -51,27 +57,77 @@ std::shared_ptr<MediaSource> MediaEngine::OpenSource(const std::string& source, 
     return opening.get();
 }
 
-SoundHandle MediaEngine::CreateStream(const std::string& source, int mode) {
-    std::shared_ptr<MediaSource> opened = OpenSource(source, mode != kOpenLocalFile);
-    if (!opened) return 0;
-    output_.Start();
-    auto free_slot = std::find_if(sounds_.begin(), sounds_.end(),
-                                  [](const SoundSlot& slot) { return !slot.source; });
-    if (free_slot == sounds_.end()) {
-        if (sounds_.size() >= kIndexMask) return 0;
-        free_slot = sounds_.insert(sounds_.end(), SoundSlot{});
-    }
-    free_slot->generation = (free_slot->generation + 1) & (~0u >> kIndexBits);
-    if (free_slot->generation == 0) free_slot->generation = 1;
-    free_slot->source = std::move(opened);
-    return MakeHandle(static_cast<std::size_t>(free_slot - sounds_.begin()), free_slot->generation);
+// A station opens on a thread of its own, which hands the source straight to the channel if the
+// channel still waits for it. The thread holds no reference to the engine.
+std::shared_ptr<MediaEngine::Opening> MediaEngine::StartOpening(const std::string& address) {
+    auto opening = std::make_shared<Opening>();
+    std::thread([channel = channel_, opening, address] {
+        std::shared_ptr<MediaSource> source = MediaSource::Open(address, true, opening->stop);
+        std::lock_guard lock(channel->mutex);
+        opening->source = std::move(source);
+        opening->done = true;
+        if (channel->opening != opening) return;
+        channel->source = opening->source;
+        channel->opening.reset();
+    }).detach();
+    return opening;
 }
 
-MediaSource* MediaEngine::Find(SoundHandle sound) const {
+SoundHandle MediaEngine::CreateStream(const std::string& source, int mode) {
+    SoundSlot slot;
+    if (mode == kOpenLocalFile) {
+        slot.source = OpenSource(source, false);
+        if (!slot.source) return 0;
+    } else {
+        if (!IsWebAddress(source)) return 0;
+        slot.opening = StartOpening(source);
+    }
+    output_.Start();
+    return Store(std::move(slot));
+}
+
+SoundHandle MediaEngine::Store(SoundSlot slot) {
+    auto free_slot = std::find_if(sounds_.begin(), sounds_.end(),
+                                  [](const SoundSlot& s) { return !s.source && !s.opening; });
+    if (free_slot == sounds_.end()) {
+        if (sounds_.size() >= kIndexMask) {
+            if (slot.opening) slot.opening->stop->store(true);
+            return 0;
+        }
+        free_slot = sounds_.insert(sounds_.end(), SoundSlot{});
+    }
+    std::uint32_t generation = (free_slot->generation + 1) & (~0u >> kIndexBits);
+    if (generation == 0) generation = 1;
+    slot.generation = generation;
+    *free_slot = std::move(slot);
+    return MakeHandle(static_cast<std::size_t>(free_slot - sounds_.begin()), generation);
+}
+
+MediaEngine::SoundSlot* MediaEngine::FindSlot(SoundHandle sound) {
     const std::size_t index = (sound & kIndexMask);
     if (index == 0 || index > sounds_.size()) return nullptr;
-    const SoundSlot& slot = sounds_[index - 1];
-    return slot.generation == sound >> kIndexBits ? slot.source.get() : nullptr;
+    SoundSlot& slot = sounds_[index - 1];
+    if (slot.generation != sound >> kIndexBits || (!slot.source && !slot.opening)) return nullptr;
+    return &slot;
+}
+
+// A finished open's source moves into its slot.
+MediaSource* MediaEngine::Find(SoundHandle sound) {
+    SoundSlot* slot = FindSlot(sound);
+    if (!slot) return nullptr;
+    if (!slot->source && slot->opening) {
+        std::lock_guard lock(channel_->mutex);
+        if (slot->opening->done) slot->source = slot->opening->source;
+    }
+    return slot->source.get();
+}
+
+OpenState MediaEngine::StreamState(SoundHandle sound) {
+    if (Find(sound)) return OpenState::kOpen;
+    SoundSlot* slot = FindSlot(sound);
+    if (!slot) return OpenState::kNone;
+    std::lock_guard lock(channel_->mutex);
+    return slot->opening->done ? OpenState::kFailed : OpenState::kOpening;
 }
 
 int MediaEngine::LengthMs(SoundHandle sound) {
@@ -79,65 +135,75 @@ int MediaEngine::LengthMs(SoundHandle sound) {
     return source ? source->LengthMs() : 0;
 }
 
-// The sound that played before is released: its thread ends and its connection closes.
+// The sound that played before is released: its thread ends and its connection closes. A
+// station still opening takes the channel now, with nothing to play until its open completes.
 ChannelHandle MediaEngine::PlaySound(SoundHandle sound, bool paused) {
-    MediaSource* source = Find(sound);
-    if (!source) return 0;
-    const SoundHandle previous = channel_.sound;
+    Find(sound);
+    SoundSlot* slot = FindSlot(sound);
+    if (!slot) return 0;
+    const SoundHandle previous = channel_->sound;
     std::shared_ptr<MediaSource> replaced;
     const ChannelHandle handle = ++next_play_ == 0 ? ++next_play_ : next_play_;
     {
-        std::lock_guard lock(channel_.mutex);
-        replaced = std::move(channel_.source);
-        channel_.source = sounds_[(sound & kIndexMask) - 1].source;
-        channel_.sound = sound;
-        channel_.paused.store(paused);
-        channel_.finished.store(false);
-        channel_.consumed_frames.store(0);
-        channel_.handle.store(handle);
+        std::lock_guard lock(channel_->mutex);
+        replaced = std::move(channel_->source);
+        std::shared_ptr<Opening> waiting = slot->source ? nullptr : slot->opening;
+        channel_->source = slot->source;
+        if (waiting && waiting->done) {  // it ended since Find looked
+            channel_->source = waiting->source;
+            waiting.reset();
+        }
+        channel_->opening = std::move(waiting);
+        channel_->sound = sound;
+        channel_->paused.store(paused);
+        channel_->finished.store(false);
+        channel_->consumed_frames.store(0);
+        channel_->handle.store(handle);
     }
     if (previous != sound) ReleaseSound(previous);
     return handle;
 }
 
 bool MediaEngine::IsCurrent(ChannelHandle channel) const {
-    return channel != 0 && channel == channel_.handle.load();
+    return channel != 0 && channel == channel_->handle.load();
 }
 
 void MediaEngine::SetVolume(ChannelHandle channel, float volume) {
-    if (IsCurrent(channel)) channel_.volume.store(std::clamp(volume, 0.0f, kMaxGain));
+    if (IsCurrent(channel)) channel_->volume.store(std::clamp(volume, 0.0f, kMaxGain));
 }
 
 void MediaEngine::SetPaused(ChannelHandle channel, bool paused) {
-    if (IsCurrent(channel)) channel_.paused.store(paused);
+    if (IsCurrent(channel)) channel_->paused.store(paused);
 }
 
 std::shared_ptr<MediaSource> MediaEngine::DetachChannel() {
-    std::lock_guard lock(channel_.mutex);
-    channel_.handle.store(0);
-    channel_.sound = 0;
-    return std::move(channel_.source);
+    std::lock_guard lock(channel_->mutex);
+    channel_->handle.store(0);
+    channel_->sound = 0;
+    channel_->opening.reset();
+    return std::move(channel_->source);
 }
 
 void MediaEngine::Stop(ChannelHandle channel) {
     if (!IsCurrent(channel)) return;
-    const SoundHandle sound = channel_.sound;
+    const SoundHandle sound = channel_->sound;
     DetachChannel();
     ReleaseSound(sound);
 }
 
 int MediaEngine::PositionMs(ChannelHandle channel) {
     if (!IsCurrent(channel)) return 0;
-    std::lock_guard lock(channel_.mutex);
-    if (!channel_.source) return 0;
-    const int length = channel_.source->LengthMs();
-    if (channel_.finished.load()) return length;
-    const int played = FramesToMs(channel_.consumed_frames.load());
+    std::lock_guard lock(channel_->mutex);
+    if (!channel_->source) return 0;
+    const int length = channel_->source->LengthMs();
+    if (channel_->finished.load()) return length;
+    const int played = FramesToMs(channel_->consumed_frames.load());
     return length > 0 ? std::min(played, length) : played;
 }
 
 void MediaEngine::Spectrum(ChannelHandle channel, float* values) {
-    const bool playing = IsCurrent(channel) && !channel_.paused.load() && !channel_.finished.load();
+    const bool playing =
+        IsCurrent(channel) && !channel_->paused.load() && !channel_->finished.load();
     if (!playing) {
         std::fill(values, values + kSpectrumSize, 0.0f);
         return;
@@ -154,15 +220,22 @@ void MediaEngine::Spectrum(ChannelHandle channel, float* values) {
 
 void MediaEngine::SetOutput(int) {}
 
+// An open still running is told to end; its thread lets go of what it opened.
 void MediaEngine::ReleaseSound(SoundHandle sound) {
-    MediaSource* source = Find(sound);
-    if (!source) return;
+    SoundSlot* slot = FindSlot(sound);
+    if (!slot) return;
     std::shared_ptr<MediaSource> detached;
-    if (channel_.sound == sound) detached = DetachChannel();
-    SoundSlot& slot = sounds_[(sound & kIndexMask) - 1];
+    if (channel_->sound == sound) detached = DetachChannel();
+    if (slot->opening) slot->opening->stop->store(true);
     // Destroying the source joins its worker; that happens here, on the caller's thread, never
     // on the output thread.
-    std::shared_ptr<MediaSource> released = std::move(slot.source);
+    std::shared_ptr<MediaSource> released = std::move(slot->source);
+    std::shared_ptr<MediaSource> opened;
+    {
+        std::lock_guard lock(channel_->mutex);
+        if (slot->opening) opened = std::move(slot->opening->source);
+    }
+    slot->opening.reset();
 }
 
 std::string MediaEngine::StreamTitle(SoundHandle sound) {
@@ -172,17 +245,19 @@ std::string MediaEngine::StreamTitle(SoundHandle sound) {
 
 void MediaEngine::Render(float* out, int frames) {
     const std::size_t samples = static_cast<std::size_t>(frames) * kOutputChannels;
-    std::unique_lock lock(channel_.mutex);
-    if (!channel_.source || channel_.paused.load() || channel_.finished.load()) {
+    std::unique_lock lock(channel_->mutex);
+    if (!channel_->source || channel_->paused.load() || channel_->finished.load()) {
         std::memset(out, 0, samples * sizeof(float));
+        lock.unlock();
+        RememberLeftChannel(out, frames);
         return;
     }
-    const int got = ReadFrames(*channel_.source, out, frames);
+    const int got = ReadFrames(*channel_->source, out, frames);
     lock.unlock();
     // The silence of a starving station is heard too: the spectrum falls instead of freezing on
     // the last sound.
     RememberLeftChannel(out, frames);
-    const float gain = channel_.volume.load();
+    const float gain = channel_->volume.load();
     for (std::size_t i = 0; i < static_cast<std::size_t>(got) * kOutputChannels; ++i)
         out[i] = std::clamp(out[i] * gain, -1.0f, 1.0f);
 }
@@ -190,11 +265,11 @@ void MediaEngine::Render(float* out, int frames) {
 // Called with the channel locked. A file that has nothing more to give is finished.
 int MediaEngine::ReadFrames(MediaSource& source, float* out, int frames) {
     const auto got = static_cast<int>(source.Frames().Read(out, static_cast<std::size_t>(frames)));
-    channel_.consumed_frames.fetch_add(static_cast<std::uint64_t>(got));
+    channel_->consumed_frames.fetch_add(static_cast<std::uint64_t>(got));
     std::memset(out + static_cast<std::size_t>(got) * kOutputChannels, 0,
                 static_cast<std::size_t>(frames - got) * kOutputChannels * sizeof(float));
     if (got < frames && source.DecodingEnded() && source.Frames().Readable() == 0)
-        channel_.finished.store(true);
+        channel_->finished.store(true);
     return got;
 }
 

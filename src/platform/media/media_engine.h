@@ -28,6 +28,7 @@ class MediaEngine final : public AudioEngine {
     void CreateSystem() override;
     void Init(int channels) override;
     SoundHandle CreateStream(const std::string& source, int mode) override;
+    OpenState StreamState(SoundHandle sound) override;
     int LengthMs(SoundHandle sound) override;
     ChannelHandle PlaySound(SoundHandle sound, bool paused) override;
     void SetVolume(ChannelHandle channel, float volume) override;
@@ -43,16 +44,27 @@ class MediaEngine final : public AudioEngine {
     bool SilentOutput() const { return output_.Silent(); }
 
  private:
+    // A station opening on a thread of its own; `done` and `source` are guarded by the
+    // channel's mutex.
+    struct Opening {
+        std::shared_ptr<std::atomic<bool>> stop = std::make_shared<std::atomic<bool>>(false);
+        bool done = false;
+        std::shared_ptr<MediaSource> source;  // null when the open failed
+    };
+
     struct SoundSlot {
         std::uint32_t generation = 0;
         std::shared_ptr<MediaSource> source;
+        std::shared_ptr<Opening> opening;  // a station's, until its source is taken over
     };
 
-    // Channel 0: what the output thread plays. `source` is guarded by `mutex`; the rest is
-    // atomic so the GUI thread reads it without waiting for the output.
+    // Channel 0: what the output thread plays, shared with the threads that open stations.
+    // `source` and `opening` are guarded by `mutex`; the rest is atomic so the GUI thread reads
+    // it without waiting for the output.
     struct Channel {
         std::mutex mutex;
         std::shared_ptr<MediaSource> source;
+        std::shared_ptr<Opening> opening;  // what the channel waits for, if anything
         SoundHandle sound = 0;
         std::atomic<ChannelHandle> handle{0};
         std::atomic<bool> paused{false};
@@ -61,7 +73,10 @@ class MediaEngine final : public AudioEngine {
         std::atomic<std::uint64_t> consumed_frames{0};
     };
 
-    MediaSource* Find(SoundHandle sound) const;
+    SoundSlot* FindSlot(SoundHandle sound);
+    MediaSource* Find(SoundHandle sound);
+    SoundHandle Store(SoundSlot slot);
+    std::shared_ptr<Opening> StartOpening(const std::string& address);
     bool IsCurrent(ChannelHandle channel) const;
     std::shared_ptr<MediaSource> DetachChannel();
     void Render(float* out, int frames);
@@ -72,7 +87,7 @@ class MediaEngine final : public AudioEngine {
 
     std::function<void()> while_opening_;
     std::vector<SoundSlot> sounds_;
-    Channel channel_;
+    std::shared_ptr<Channel> channel_ = std::make_shared<Channel>();
     std::uint32_t next_play_ = 0;
 
     std::mutex history_mutex_;

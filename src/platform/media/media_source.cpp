@@ -21,9 +21,10 @@ constexpr auto kTitlePollInterval = 500ms;
 
 }  // namespace
 
-std::unique_ptr<MediaSource> MediaSource::Open(const std::string& source, bool station) {
+std::unique_ptr<MediaSource> MediaSource::Open(const std::string& source, bool station,
+                                               std::shared_ptr<std::atomic<bool>> stop) {
     // Made before the connection: FFmpeg keeps the flag it was opened with for its whole life.
-    auto stop = std::make_shared<std::atomic<bool>>(false);
+    if (!stop) stop = std::make_shared<std::atomic<bool>>(false);
     std::optional<OpenedSource> opened =
         station ? OpenStation(source, stop.get()) : OpenLocalFile(source, stop.get());
     if (!opened) return nullptr;

@@ -22,8 +22,10 @@ constexpr int kOutputChannels = 2;
 class MediaSource {
  public:
     // Opens a local file, or a station address (http, https, a .pls/.m3u/.asx playlist, HLS).
-    // Null when it cannot be opened; a dead server fails within about 5 s.
-    static std::unique_ptr<MediaSource> Open(const std::string& source, bool station);
+    // Null when it cannot be opened; a station's open ends within 10 s. Setting `stop` ends the
+    // open at once, and later the source's network waits; null makes a flag of its own.
+    static std::unique_ptr<MediaSource> Open(const std::string& source, bool station,
+                                             std::shared_ptr<std::atomic<bool>> stop = nullptr);
     // Stops the worker (interrupting any network wait) and closes the file or connection.
     ~MediaSource();
     MediaSource(const MediaSource&) = delete;

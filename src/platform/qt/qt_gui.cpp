@@ -437,6 +437,13 @@ void QtGui::ProcessUntilEventOrTimeout(int timeout_ms) {
 
 void QtGui::PostEvent(const Event& event) { queue_.push_back(event); }
 
+void QtGui::DiscardControlEvents(int control) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    std::erase_if(queue_, [control](const Event& event) {
+        return event.kind == common::ControlEvent && event.object == control;
+    });
+}
+
 QWidget* QtGui::WindowWidget(int window) const {
     auto found = windows_.find(window);
     return found == windows_.end() ? nullptr : found->second;

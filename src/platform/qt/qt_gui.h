@@ -64,6 +64,7 @@ class QtGui final : public QObject, public Gui {
     void AddTimer(int window, int timer, int period_ms) override;
     Event WaitWindowEvent(int timeout_ms) override;
     void PostEvent(const Event& event) override;
+    void DiscardControlEvents(int control) override;
 
     // For the drawing layer, which paces frames: until `deadline` a wait for events lasts
     // longer than asked when nothing comes, so the loop sleeps once per frame (in the wait)

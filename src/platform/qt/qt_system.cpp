@@ -32,6 +32,12 @@ void QtSystem::Sleep(int ms) {
     }
 }
 
+std::int64_t QtSystem::SteadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 std::tm QtSystem::LocalTime() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};

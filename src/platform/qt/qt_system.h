@@ -9,6 +9,7 @@ class QtSystem final : public System {
  public:
     void Sleep(int ms) override;
     std::tm LocalTime() override;
+    std::int64_t SteadyMs() override;
     void MessageBox(const std::string& title, const std::string& text) override;
     std::string HomeFolder() override;
     std::vector<std::string> OpenFiles(const std::string& title, const std::string& folder,
