@@ -1,10 +1,14 @@
 #include "app/settings.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/playlist.h"
 #include "audio/playback_controller.h"
@@ -15,9 +19,22 @@
 namespace app {
 namespace {
 
-// Both operations open the file for reading and writing, creating it when missing: a file that
-// cannot be written is not read either.
-int OpenSettingsFile() { return open(kSettingsFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644); }
+constexpr mode_t kNewFileMode = 0644;
+
+// The file is opened for reading and writing, created when missing: a file that cannot be
+// written is not read either. Only a regular file counts; a FIFO, a device or a folder would
+// block the read or take the bytes elsewhere. The file descriptor, or -1.
+int OpenRegularFile(const char* path, int flags) {
+    const int fd = open(path, flags | O_CLOEXEC | O_NONBLOCK, kNewFileMode);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) return fd;
+    close(fd);
+    return -1;
+}
+
+// A damaged file can hold any number; Qt's rectangle arithmetic overflows far off the screens.
+int ScreenCoordinate(std::int32_t value) { return value < -32768 || value > 32767 ? 0 : value; }
 
 // Reads numbers and text lines; whatever lies beyond the end of the file reads as 0 or empty.
 class SettingsReader {
@@ -85,8 +102,8 @@ void ReadPlaylistEntries(SettingsReader& reader, std::int32_t count) {
 
 void ReadSettings(SettingsReader& reader) {
     Settings.SavedStationIndex = reader.ReadNumber();
-    Settings.SavedWindowX = reader.ReadNumber();
-    Settings.SavedWindowY = reader.ReadNumber();
+    Settings.SavedWindowX = ScreenCoordinate(reader.ReadNumber());
+    Settings.SavedWindowY = ScreenCoordinate(reader.ReadNumber());
     Settings.LastMp3Folder = reader.ReadLine();
     ReadPlaylistEntries(reader, reader.ReadNumber());
     audio::Playback.Volume = static_cast<float>(reader.ReadNumber());
@@ -114,17 +131,59 @@ std::string EncodeSettings() {
     return bytes;
 }
 
-// One write of the whole content at the start of the file; what lies beyond it stays.
-void WriteAtStart(int fd, const std::string& bytes) {
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n =
-            pwrite(fd, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
-        if (n <= 0) return;
-        written += static_cast<std::size_t>(n);
-    }
+// Where the settings really are: config.txt, or the file it links to, whose folder takes the
+// new file.
+std::string SettingsPath() {
+    char* resolved = realpath(kSettingsFileName, nullptr);
+    if (!resolved) return kSettingsFileName;
+    std::string path = resolved;
+    std::free(resolved);
+    return path;
 }
 
+struct StoredFile {
+    bool writable = false;  // missing, or a regular file the program may write
+    std::string bytes;
+    mode_t mode = kNewFileMode;
+};
+
+StoredFile ReadStoredFile(const std::string& path) {
+    const int fd = OpenRegularFile(path.c_str(), O_RDWR);
+    if (fd < 0) return {errno == ENOENT && access(path.c_str(), F_OK) != 0, {}, kNewFileMode};
+    StoredFile stored{true, {}, kNewFileMode};
+    struct stat info {};
+    if (fstat(fd, &info) == 0) stored.mode = info.st_mode & 07777;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        stored.bytes.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return stored;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n <= 0) return false;
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A new file in the same folder, on the disk before it takes the old one's name: a crash or a
+// full disk leaves the old file or the new one, never a mixture.
+bool ReplaceWhole(const std::string& path, const std::string& bytes, mode_t mode) {
+    const std::string temporary = path + "." + std::to_string(getpid()) + ".tmp";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    const bool written = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+    const bool closed = close(fd) == 0;
+    if (written && closed && rename(temporary.c_str(), path.c_str()) == 0) return true;
+    const int error = errno;
+    unlink(temporary.c_str());
+    errno = error;
+    return false;
+}
 }  // namespace
 
 SettingsState Settings;
@@ -132,7 +191,7 @@ SettingsState Settings;
 void ResetSettings() { Settings = SettingsState{}; }
 
 void LoadSettings() {
-    const int fd = OpenSettingsFile();
+    const int fd = OpenRegularFile(kSettingsFileName, O_RDWR | O_CREAT);
     if (fd < 0) return;
     std::FILE* file = fdopen(fd, "rb");
     if (!file) {
@@ -144,11 +203,17 @@ void LoadSettings() {
     std::fclose(file);
 }
 
+// The bytes the file holds past the settings are carried over, so the file stays what it was
+// beyond them.
 void SaveSettings() {
-    const int fd = OpenSettingsFile();
-    if (fd < 0) return;
-    WriteAtStart(fd, EncodeSettings());
-    close(fd);
+    const std::string path = SettingsPath();
+    const StoredFile stored = ReadStoredFile(path);
+    if (!stored.writable) return;
+    std::string bytes = EncodeSettings();
+    if (stored.bytes.size() > bytes.size()) bytes += stored.bytes.substr(bytes.size());
+    if (!ReplaceWhole(path, bytes, stored.mode))
+        std::fprintf(stderr, "vexa-radio: the settings could not be saved to %s: %s\n",
+                     path.c_str(), std::strerror(errno));
 }
 
 }  // namespace app

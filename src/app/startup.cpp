@@ -70,6 +70,7 @@ void StartUp() {
     SetUpSharedState();
     ui::LoadSkinImages();
     LoadSettings();
+    audio::RecoverLeftoverRecordings();
     ui::OpenMainWindow();
     RequireMainWindow();
     FillStationDirectory();

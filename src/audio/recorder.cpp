@@ -1,15 +1,19 @@
 #include "audio/recorder.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 
 #include "app/playlist.h"
 #include "app/station_directory.h"
 #include "audio/playback_controller.h"
+#include "common/hidden_take.h"
 #include "common/ids.h"
 #include "common/messages.h"
 #include "common/text.h"
@@ -47,7 +51,10 @@ std::string SourceName() {
     return common::TrimSpaces(listed ? app::StationTable[item].Name : std::string());
 }
 
-// Never replaces the target: an earlier recording of the same second stays as it was.
+constexpr const char* kRecoveredSource = "Enregistrement récupéré";
+constexpr int kMostNamesTried = 1000;
+
+// Never replaces the target; false with errno EEXIST when it exists.
 bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
@@ -55,6 +62,40 @@ bool MoveWithoutReplacing(const std::string& from, const std::string& to) {
     if (link(from.c_str(), to.c_str()) != 0) return false;
     unlink(from.c_str());
     return true;
+}
+
+// "name.wav", else "name (2).wav", "name (3).wav" ...: an earlier recording of the same second
+// stays as it was. The name taken, empty when the move failed for another reason.
+std::string MoveToFreeName(const std::string& from, const std::string& name) {
+    const std::size_t dot = name.rfind(".wav");
+    for (int n = 1; n <= kMostNamesTried; ++n) {
+        const std::string to =
+            n == 1 ? name : name.substr(0, dot) + " (" + std::to_string(n) + ")" + name.substr(dot);
+        if (MoveWithoutReplacing(from, to)) return to;
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+// The process a hidden take belongs to, or 0 when the name is not one's.
+long TakeOwner(const std::string& name) {
+    const std::string prefix = common::kHiddenTakePrefix, suffix = common::kHiddenTakeSuffix;
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) return 0;
+    const std::string digits =
+        name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stol(digits);
+}
+
+bool ProcessRuns(long pid) { return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
+
+std::tm LocalTimeOf(const std::string& path) {
+    struct stat info {};
+    std::tm when{};
+    if (stat(path.c_str(), &info) == 0) localtime_r(&info.st_mtime, &when);
+    return when;
 }
 
 }  // namespace
@@ -93,9 +134,22 @@ void StartRecording(const std::string&) {
 void StopRecording(const std::string& file_name) {
     SendMciCommand(std::string("save ") + kAlias + " " + file_name);
     SendMciCommand(std::string("close ") + kAlias);
-    Recorder.RecordingName = MakeRecordingName(SourceName(), platform::TheSystem().LocalTime());
-    if (!MoveWithoutReplacing(file_name, Recorder.RecordingName))
+    Recorder.RecordingName = MoveToFreeName(
+        file_name, MakeRecordingName(SourceName(), platform::TheSystem().LocalTime()));
+    if (Recorder.RecordingName.empty())
         common::ShowError(common::kErrorTitleLower, kRenameFailedText);
+}
+
+// A take whose process ended without a Stop (a crash, a kill, a power cut) gets a visible name
+// of the usual kind, dated by the file; its header is current up to the last second written.
+void RecoverLeftoverRecordings() {
+    std::error_code error;
+    for (const auto& file : std::filesystem::directory_iterator(".", error)) {
+        const std::string name = file.path().filename().string();
+        const long owner = TakeOwner(name);
+        if (owner <= 0 || ProcessRuns(owner) || !file.is_regular_file(error)) continue;
+        MoveToFreeName(name, MakeRecordingName(kRecoveredSource, LocalTimeOf(name)));
+    }
 }
 
 }  // namespace audio

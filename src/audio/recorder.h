@@ -21,8 +21,11 @@ void OnRecordClicked();
 int SendMciCommand(const std::string& command);
 void StartRecording(const std::string& file_name);
 // Saves the recording as `file_name`, then moves it to a name made of what plays and the time;
-// a name already taken is never replaced.
+// a name already taken is never replaced: " (2)", " (3)" ... go before ".wav" instead.
 void StopRecording(const std::string& file_name);
+// At start-up: recordings left hidden by a process that ended without a Stop get a visible name,
+// "Enregistrement récupéré" and the time of the file.
+void RecoverLeftoverRecordings();
 // "Fip(9-12-2024)7-5-3.wav": the source, the local date and time without leading zeros.
 std::string MakeRecordingName(const std::string& source, const std::tm& when);
 

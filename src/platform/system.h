@@ -12,6 +12,8 @@ namespace platform {
 
 // What the desktop answers for a point outside every screen. Never equal to a real colour.
 constexpr common::Colour kInvalidColour = 0xFFFFFFFF;
+// The widest and tallest image LoadImage takes; the skin's largest is 300 x 140.
+constexpr int kLargestImageSide = 4096;
 
 // Facilities that block, read the world or end the process. GUI thread only.
 class System {
@@ -30,8 +32,10 @@ class System {
     // A modal multi-selection open-file requester; the chosen paths in order, none if cancelled.
     virtual std::vector<std::string> OpenFiles(const std::string& title, const std::string& folder,
                                                const std::string& filter) = 0;
-    // Decodes an image file by its content into 24-bit colour; false when it is missing or
-    // cannot be decoded, `image` then being left as it was.
+    // Decodes an image file by its content into 24-bit colour; false when it is missing, is no
+    // regular file (a FIFO, a device, a folder), is wider or taller than kLargestImageSide (told
+    // from its header, before anything is allocated) or cannot be decoded, `image` then being
+    // left as it was.
     virtual bool LoadImage(const std::string& path, common::Image& image) = 0;
     // The colour shown at a desktop point, or kInvalidColour off every screen.
     virtual common::Colour DesktopPixel(int x, int y) = 0;

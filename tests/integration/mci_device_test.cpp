@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <thread>
 #include <vector>
@@ -102,6 +104,37 @@ TEST_F(MciDeviceTest, ARecordingIsSavedAsSixteenBitStereoWavWithWhatWasCaptured)
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(".")) files.push_back(entry.path().filename());
     EXPECT_EQ(files, std::vector<std::string>{"Record.wav"});
+}
+
+// A crash or a power cut while recording leaves a file whose header counts what was written.
+TEST_F(MciDeviceTest, TheHiddenTakeIsAReadableWavWhileItIsRecorded) {
+    EXPECT_EQ(Send("open new type waveaudio alias recsound"), 0);
+    EXPECT_EQ(Send("record recsound"), 0);
+    const std::string take = ".recording-" + std::to_string(getpid()) + ".wav";
+
+    // What the header says the data chunk holds, as any player reads it: an RF64 file keeps
+    // the size in its ds64 chunk, a plain one in the data chunk.
+    const auto data_bytes = [&take] {
+        std::ifstream in(take, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        const bool rf64 = bytes.starts_with("RF64");
+        const std::size_t field = rf64 ? bytes.find("ds64") + 16 : bytes.find("data") + 4;
+        if (field < 16 || field + 4 > bytes.size()) return std::uint64_t{0};
+        std::uint64_t size = 0;
+        for (int i = rf64 ? 7 : 3; i >= 0; --i)
+            size =
+                size << 8 | static_cast<unsigned char>(bytes[field + static_cast<std::size_t>(i)]);
+        return size;
+    };
+    // Half a second or more, and no placeholder: a real count of what is on the disk.
+    const auto counted = [&] {
+        const std::uint64_t bytes = data_bytes();
+        return bytes >= 44100u * 4 / 2 && bytes < 44100u * 4 * 60;
+    };
+    for (int tries = 0; tries < 100 && !counted(); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(counted()) << data_bytes();
+    EXPECT_EQ(Send("close recsound"), 0);
 }
 
 TEST_F(MciDeviceTest, TheDeviceAnswersWithErrorCodes) {

@@ -1,8 +1,10 @@
 #include "platform/qt/qt_system.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -11,7 +13,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <chrono>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -93,6 +97,53 @@ TEST(QtSystemTest, ImagesAreDecodedByTheirContent) {
     EXPECT_FALSE(system.LoadImage((folder + "/text.jpg").toStdString(), untouched));
     EXPECT_FALSE(system.LoadImage((folder + "/missing.jpg").toStdString(), untouched));
     EXPECT_EQ(untouched.width, 2);
+    QDir(folder).removeRecursively();
+}
+
+// The frame's size in a JPEG's start-of-frame segment, rewritten.
+QByteArray WithClaimedSize(QByteArray jpeg, int side) {
+    const int frame = jpeg.indexOf("\xFF\xC0");
+    for (int field : {frame + 5, frame + 7}) {
+        jpeg[field] = static_cast<char>(side >> 8);
+        jpeg[field + 1] = static_cast<char>(side & 0xFF);
+    }
+    return jpeg;
+}
+
+// A FIFO would hold the start-up for ever; a header claiming 30000 x 30000 would take gigabytes.
+TEST(QtSystemTest, ImagesThatAreNoRegularFilesOrClaimAHugeSizeAreRefusedAtOnce) {
+    const QString folder = QDir::temp().filePath("vexa-hostile-images");
+    QDir().mkpath(folder);
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(QColor(20, 30, 40));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "JPG", 90));
+    for (const auto& [name, side] : {std::pair{"huge.jpg", 30000}, {"widest.jpg", 65500}}) {
+        QFile file(folder + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(WithClaimedSize(jpeg, side));
+    }
+    ASSERT_TRUE(QImage(8, 8, QImage::Format_RGB32).save(folder + "/wide.bmp", "BMP"));
+    QFile bitmap(folder + "/wide.bmp");
+    ASSERT_TRUE(bitmap.open(QIODevice::ReadWrite));
+    bitmap.seek(18);  // the width in the bitmap's header
+    const char width[4] = {0x30, 0x75, 0, 0};
+    bitmap.write(width, 4);
+    bitmap.close();
+    const std::string fifo = (folder + "/skin.jpg").toStdString();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    QtSystem system;
+
+    for (const char* name : {"huge.jpg", "widest.jpg", "wide.bmp", "skin.jpg"}) {
+        SCOPED_TRACE(name);
+        const auto started = std::chrono::steady_clock::now();
+        common::Image untouched(2, 2, common::kWhite);
+        EXPECT_FALSE(system.LoadImage((folder + "/" + name).toStdString(), untouched));
+        EXPECT_EQ(untouched.width, 2);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    }
     QDir(folder).removeRecursively();
 }
 

@@ -1,6 +1,10 @@
 #include "audio/recorder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -144,19 +148,66 @@ TEST_F(RecorderTest, StopSavesTheRecordingAndNamesItAfterWhatPlaysThen) {
     EXPECT_TRUE(system.messages.empty());
 }
 
-TEST_F(RecorderTest, ASecondRecordingInTheSameSecondKeepsRecordWavAndSaysSo) {
+// A name already taken is never replaced: the next ones get " (2)", " (3)" before ".wav".
+TEST_F(RecorderTest, RecordingsInTheSameSecondGetNumberedNamesAndNoneIsReplaced) {
     Click(RecordButton);
     Click(StopButton);
     std::ofstream("Fip(9-12-2024)7-5-3.wav", std::ios::app) << " first";
     Click(RecordButton);
     Click(StopButton);
+    Click(RecordButton);
+    Click(StopButton);
 
-    EXPECT_EQ(system.messages,
-              (std::vector<Message>{{"erreur", "pas pu renommer le fichier Record.wav"}}));
-    EXPECT_TRUE(fs::exists("Record.wav"));
+    EXPECT_TRUE(system.messages.empty());
+    EXPECT_FALSE(fs::exists("Record.wav"));
+    EXPECT_TRUE(fs::exists("Fip(9-12-2024)7-5-3 (2).wav"));
+    EXPECT_EQ(audio::Recorder.RecordingName, "Fip(9-12-2024)7-5-3 (3).wav");
     std::ifstream first("Fip(9-12-2024)7-5-3.wav");
     std::string content((std::istreambuf_iterator<char>(first)), {});
     EXPECT_EQ(content, "RIFF recording first");
+}
+
+// Only a folder that cannot be written makes the name fail; then Record.wav stays and the
+// message says so.
+TEST_F(RecorderTest, ARenameThatReallyFailsKeepsRecordWavAndSaysSo) {
+    Click(RecordButton);
+    fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(seteuid(65534), 0);
+    }
+    Click(StopButton);
+    if (root) {
+        ASSERT_EQ(seteuid(0), 0);
+    }
+    fs::permissions(".", fs::perms::owner_all);
+
+    EXPECT_EQ(system.messages,
+              (std::vector<Message>{{"erreur", "pas pu renommer le fichier Record.wav"}}));
+}
+
+// A take left by a process that ended without a Stop is found at the next start; one whose
+// process still runs is left to it.
+TEST_F(RecorderTest, HiddenTakesOfEndedProcessesGetAVisibleNameAtStart) {
+    const pid_t ended = fork();
+    if (ended == 0) std::_Exit(0);
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    const std::string orphan = ".recording-" + std::to_string(ended) + ".wav";
+    const std::string mine = ".recording-" + std::to_string(getpid()) + ".wav";
+    for (const std::string& name : {orphan, mine}) std::ofstream(name) << "RIFF take";
+    std::tm when = December9At7_5_3();
+    const std::time_t stamp = std::mktime(&when);
+    const timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, orphan.c_str(), times, 0), 0);
+
+    ASSERT_EQ(StartUpResult(), std::nullopt);
+
+    EXPECT_FALSE(fs::exists(orphan));
+    EXPECT_TRUE(fs::exists("Enregistrement récupéré(9-12-2024)7-5-3.wav"));
+    EXPECT_TRUE(fs::exists(mine));
 }
 
 TEST_F(RecorderTest, StopWhileIdleSendsNothing) {

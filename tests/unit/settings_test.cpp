@@ -63,6 +63,22 @@ class SettingsTest : public fakes::ProgramTest {
                                  Number(1) + "a.mp3\r\nC:\\Music\\a.mp3\r\n" + Number(128);
 };
 
+constexpr fs::perms kOpenFolder = fs::perms::owner_all | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read |
+                                  fs::perms::others_exec;
+
+// As root, permission bits do not stop a write: the body then runs as an unprivileged user.
+void AsUnprivilegedUser(const std::function<void()>& body) {
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(seteuid(65534), 0);
+    }
+    body();
+    if (root) {
+        ASSERT_EQ(seteuid(0), 0);
+    }
+}
+
 TEST_F(SettingsTest, ASaveWritesTheFieldsByteForByte) {
     UseExampleState();
 
@@ -90,6 +106,83 @@ TEST_F(SettingsTest, ASaveOverALongerFileKeepsItsTailAndTheNextStartReadsTheSame
     EXPECT_EQ(app::Playlist.Entries()[0].Path, "C:\\Music\\a.mp3");
     EXPECT_EQ(app::Playlist.Current(), &app::Playlist.Entries()[0]);
     EXPECT_EQ(audio::Playback.Volume, 128.0f);
+}
+
+// A FIFO would hold the start-up for ever, a device would take the bytes elsewhere: neither
+// is read, written or replaced.
+TEST_F(SettingsTest, AConfigTxtThatIsNoRegularFileCountsAsMissingAndIsLeftAlone) {
+    struct Case {
+        const char* what;
+        void (*make)();
+        fs::file_type kind;
+    };
+    const Case cases[] = {
+        {"a FIFO", [] { ASSERT_EQ(mkfifo(app::kSettingsFileName, 0644), 0); }, fs::file_type::fifo},
+        {"a link to /dev/zero", [] { fs::create_symlink("/dev/zero", app::kSettingsFileName); },
+         fs::file_type::symlink},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ForgetState();
+        ui::OpenMainWindow();
+        c.make();
+
+        app::LoadSettings();
+        EXPECT_EQ(app::Settings.SavedWindowX, 0);
+        EXPECT_EQ(app::Playlist.Count(), 0);
+        UseExampleState();
+        app::SaveSettings();
+
+        EXPECT_EQ(fs::symlink_status(app::kSettingsFileName).type(), c.kind);
+        fs::remove(app::kSettingsFileName);
+    }
+}
+
+// The target of a link is read and replaced in its own folder; the link and the mode stay.
+TEST_F(SettingsTest, ALinkedConfigTxtIsReplacedAtItsTargetKeepingItsMode) {
+    fs::create_directory("elsewhere");
+    std::ofstream("elsewhere/settings", std::ios::binary) << kExample;
+    fs::permissions("elsewhere/settings", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("elsewhere/settings", app::kSettingsFileName);
+    app::LoadSettings();
+    EXPECT_EQ(app::Settings.SavedWindowX, 100);
+    gui.MoveWindow(MainWindow, 7, 8);
+
+    app::SaveSettings();
+
+    EXPECT_TRUE(fs::is_symlink(app::kSettingsFileName));
+    EXPECT_EQ(FileBytes().substr(4, 8), Number(7) + Number(8));
+    EXPECT_EQ(fs::status("elsewhere/settings").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator("elsewhere"), fs::directory_iterator()), 1);
+}
+
+// Where the new file cannot be made, the old one stays whole.
+TEST_F(SettingsTest, ASaveThatCannotBeMadeLeavesTheOldFileWhole) {
+    WriteFile(kExample + "tail");
+    fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    fs::permissions(app::kSettingsFileName, fs::perms::all);
+    UseExampleState();
+    gui.MoveWindow(MainWindow, 1, 2);
+
+    AsUnprivilegedUser([] { app::SaveSettings(); });
+
+    fs::permissions(".", fs::perms::owner_all);
+    EXPECT_EQ(FileBytes(), kExample + "tail");
+}
+
+TEST_F(SettingsTest, AWindowPositionFarOffEveryScreenReadsAsZero) {
+    WriteFile(Number(0) + Number(0x7FFFFFFF) + Number(static_cast<std::uint32_t>(-32769)) + "\r\n" +
+              Number(0) + Number(100));
+    app::LoadSettings();
+    EXPECT_EQ(app::Settings.SavedWindowX, 0);
+    EXPECT_EQ(app::Settings.SavedWindowY, 0);
+    WriteFile(Number(0) + Number(32767) + Number(static_cast<std::uint32_t>(-32768)) + "\r\n");
+    app::LoadSettings();
+    EXPECT_EQ(app::Settings.SavedWindowX, 32767);
+    EXPECT_EQ(app::Settings.SavedWindowY, -32768);
 }
 
 TEST_F(SettingsTest, NoSelectionAndNamelessEntriesAreSavedAsTheReaderExpects) {
@@ -174,22 +267,6 @@ TEST_F(SettingsTest, AFirstRunCreatesAnEmptyFileAndReadsZeros) {
     EXPECT_EQ(fs::file_size(app::kSettingsFileName), 0u);
     EXPECT_EQ(app::Settings.SavedWindowX, 0);
     EXPECT_EQ(app::Playlist.Count(), 0);
-}
-
-constexpr fs::perms kOpenFolder = fs::perms::owner_all | fs::perms::group_read |
-                                  fs::perms::group_exec | fs::perms::others_read |
-                                  fs::perms::others_exec;
-
-// As root, permission bits do not stop a write: the body then runs as an unprivileged user.
-void AsUnprivilegedUser(const std::function<void()>& body) {
-    const bool root = geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(seteuid(65534), 0);
-    }
-    body();
-    if (root) {
-        ASSERT_EQ(seteuid(0), 0);
-    }
 }
 
 TEST_F(SettingsTest, AFileThatCannotBeOpenedIsNeitherReadNorWrittenNorCreated) {

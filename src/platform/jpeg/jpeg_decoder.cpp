@@ -27,7 +27,8 @@ struct FileCloser {
 };
 
 // Kept free of objects with destructors between setjmp and the last libjpeg call.
-bool Decode(std::FILE* file, std::vector<unsigned char>& rgb, int& width, int& height) {
+bool Decode(std::FILE* file, int max_side, std::vector<unsigned char>& rgb, int& width,
+            int& height) {
     jpeg_decompress_struct info{};
     ErrorTrap trap{};
     info.err = jpeg_std_error(&trap.manager);
@@ -40,6 +41,12 @@ bool Decode(std::FILE* file, std::vector<unsigned char>& rgb, int& width, int& h
     jpeg_create_decompress(&info);
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
+    // A header can claim any size; the pixels would be allocated before the data runs out.
+    if (info.image_width > static_cast<JDIMENSION>(max_side) ||
+        info.image_height > static_cast<JDIMENSION>(max_side)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     width = static_cast<int>(info.output_width);
@@ -62,13 +69,14 @@ bool LooksLikeJpeg(const std::string& path) {
     return file && std::fread(magic, 1, 2, file.get()) == 2 && magic[0] == 0xFF && magic[1] == 0xD8;
 }
 
-bool DecodeJpegFile(const std::string& path, common::Image& image) {
+bool DecodeJpegFile(const std::string& path, int max_side, common::Image& image) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) return false;
     std::vector<unsigned char> rgb;
     int width = 0;
     int height = 0;
-    if (!Decode(file.get(), rgb, width, height) || width <= 0 || height <= 0) return false;
+    if (!Decode(file.get(), max_side, rgb, width, height) || width <= 0 || height <= 0)
+        return false;
     common::Image decoded(width, height);
     for (std::size_t i = 0; i < decoded.pixels.size(); ++i)
         decoded.pixels[i] = common::Rgb(rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2]);

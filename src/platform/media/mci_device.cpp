@@ -6,6 +6,8 @@
 #include <sstream>
 #include <vector>
 
+#include "common/hidden_take.h"
+
 namespace platform::media {
 namespace {
 
@@ -61,7 +63,7 @@ int MciDevice::Open(const std::string& alias) {
 // if the program ends meanwhile, and a save only has to close and name it.
 int MciDevice::Record() {
     if (recording_) return 0;
-    recording_path_ = ".recording-" + std::to_string(getpid()) + ".wav";
+    recording_path_ = common::HiddenTakeName(getpid());
     recording_ = WavRecording::Start(make_capture_(), recording_path_);
     return recording_ ? 0 : kHardware;
 }

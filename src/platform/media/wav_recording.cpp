@@ -65,6 +65,8 @@ std::unique_ptr<WavRecording> WavRecording::Start(std::unique_ptr<CaptureSource>
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file) return nullptr;
     sf_command(file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+    // The header follows every write: a file cut off by a crash plays up to its last second.
+    sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     std::unique_ptr<WavRecording> recording(new WavRecording(std::move(capture), file, path));
     if (!recording->capture_->Start([raw = recording.get()](const float* frames, int count) {

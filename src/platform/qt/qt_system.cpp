@@ -1,9 +1,12 @@
 #include "platform/qt/qt_system.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
@@ -66,10 +69,17 @@ std::vector<std::string> QtSystem::OpenFiles(const std::string& title, const std
 
 // JPEG goes through libjpeg with its default settings, so colours come out as that decoder
 // gives them; anything else (BMP, PNG) through Qt.
+// Opening a FIFO would wait for a writer for ever; a huge header would allocate gigabytes.
 bool QtSystem::LoadImage(const std::string& path, common::Image& image) {
-    if (jpeg::LooksLikeJpeg(path)) return jpeg::DecodeJpegFile(path, image);
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if (jpeg::LooksLikeJpeg(path)) return jpeg::DecodeJpegFile(path, kLargestImageSide, image);
+    QImageReader reader(QString::fromStdString(path));
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kLargestImageSide || size.height() > kLargestImageSide)
+        return false;
     QImage decoded;
-    if (!decoded.load(QString::fromStdString(path))) return false;
+    if (!reader.read(&decoded)) return false;
     decoded = decoded.convertToFormat(QImage::Format_RGB32);
     common::Image converted(decoded.width(), decoded.height());
     for (int y = 0; y < decoded.height(); ++y) {
