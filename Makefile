@@ -12,9 +12,10 @@ run: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure
 
-# The same tests on a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The same tests on a build with AddressSanitizer and UndefinedBehaviorSanitizer; the long
+# system tests of hostile sources run once, on the plain build.
 test-asan: build-asan
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 \
+	cd $(ASAN_BUILD) && VEXA_SKIP_LONG_TESTS=1 ASAN_OPTIONS=detect_leaks=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure
 

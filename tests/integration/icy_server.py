@@ -24,7 +24,8 @@ Hostile paths, each as a bad or dead server would answer:
   /file-entry.pls?target=PATH       a playlist whose entry is file://PATH
   /listen-entry.m3u?port=N          a playlist whose entry would listen on tcp port N
 
-With --tls-cert and --tls-key it speaks HTTPS; with --stall every path stalls.
+With --tls-cert and --tls-key it speaks HTTPS; with --stall every path stalls; with
+--hostile NAME (a hostile path without its slash) every path answers as that one.
 
 Every connection is logged to --log as "OPEN path n" and "CLOSE path n". The chosen port is
 written to --port-file once the server listens."""
@@ -58,6 +59,8 @@ class State:
         self.outage = outage
         self.refuse_until = 0.0
         self.stall = False
+        self.hostile = None
+        self.entry_target = "/etc/hostname"
         self.lock = threading.Lock()
         self.count = 0
 
@@ -106,6 +109,8 @@ class Handler(BaseHTTPRequestHandler):
         if path == "/stall" or state.stall:
             while True:
                 time.sleep(1)
+        if state.hostile:
+            path = "/" + state.hostile
         if path in HOSTILE:
             HOSTILE[path](self, urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query))
             return
@@ -234,7 +239,7 @@ def huge_hls(handler, query):
 
 
 def file_entry(handler, query):
-    target = query.get("target", ["/etc/hostname"])[0]
+    target = query.get("target", [handler.server.state.entry_target])[0]
     handler.send_text("audio/x-scpls", f"[playlist]\nNumberOfEntries=1\nFile1=file://{target}\n")
 
 
@@ -263,6 +268,9 @@ def main():
     parser.add_argument("--rate", type=int, default=16000, help="bytes per second after the burst")
     parser.add_argument("--outage", type=float, default=3.0)
     parser.add_argument("--stall", action="store_true")
+    parser.add_argument("--hostile", choices=[name[1:] for name in HOSTILE])
+    parser.add_argument("--entry-target", default="/etc/hostname",
+                        help="the local file /file-entry.pls names")
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
     args = parser.parse_args()
@@ -272,6 +280,8 @@ def main():
     server.daemon_threads = True
     server.state = State(mp3, args.log, args.rate, args.outage)
     server.state.stall = args.stall
+    server.state.hostile = args.hostile
+    server.state.entry_target = args.entry_target
     if args.tls_cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args.tls_cert, args.tls_key)

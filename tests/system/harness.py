@@ -393,14 +393,19 @@ class StationNamespace:
         return (["nsenter", "-t", str(self.holder.pid), "--mount", "--net", f"--wd={cwd}", "--"] +
                 list(args))
 
-    def serve(self, port, mp3=None, stall=False):
-        """Starts a loopback stream server on the port inside the namespace."""
+    def serve(self, port, mp3=None, stall=False, hostile=None, entry_target=None):
+        """Starts a loopback stream server on the port inside the namespace; with hostile, every
+        path answers as that hostile path of the server does."""
         log = os.path.join(self.folder, f"server{port}.log")
         port_file = log + ".port"
         args = ["python3", ICY_SERVER, "--port", str(port), "--log", log,
                 "--port-file", port_file, "--mp3", mp3 or ICY_SERVER]
         if stall:
             args.append("--stall")
+        if hostile:
+            args += ["--hostile", hostile]
+        if entry_target:
+            args += ["--entry-target", entry_target]
         self.servers.append(subprocess.Popen(self.command(args), stdout=subprocess.DEVNULL,
                                              stderr=subprocess.DEVNULL))
         wait_until(lambda: os.path.exists(port_file), what=f"the server on port {port}")
