@@ -4,7 +4,7 @@ BUILD := build
 ASAN_BUILD := build-asan
 SOURCES := $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 
-.PHONY: run test test-asan deps build build-asan install bench bench-deps format format-check clean
+.PHONY: run test test-asan fuzz deps build build-asan install bench bench-deps format format-check clean
 
 run: build
 	./$(BUILD)/vexa-radio
@@ -18,6 +18,22 @@ test-asan: build-asan
 	cd $(ASAN_BUILD) && VEXA_SKIP_LONG_TESTS=1 ASAN_OPTIONS=detect_leaks=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure
+
+# Each parser we wrote (playlists, ICY titles, the settings file) fuzzed for FUZZ_SECONDS
+# seconds with clang's libFuzzer under the sanitizers. New inputs go into build-fuzz/corpus; the
+# seeds in fuzz/seeds stay as they are.
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZERS := playlist icy_title settings
+fuzz: deps
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+	    -DVEXA_FUZZ=ON -DVEXA_TESTS=OFF -DVEXA_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZERS))
+	for fuzzer in $(FUZZERS); do \
+	    mkdir -p $(FUZZ_BUILD)/corpus/$$fuzzer && \
+	    ./$(FUZZ_BUILD)/fuzz/fuzz_$$fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	        $(CURDIR)/$(FUZZ_BUILD)/corpus/$$fuzzer $(CURDIR)/fuzz/seeds/$$fuzzer || exit 1; \
+	done
 
 # Installs the player, its skin, a menu entry and the `vexa-radio` launcher under PREFIX:
 # `make install` for everyone (as root), `make install PREFIX=~/.local` for yourself.
@@ -59,4 +75,4 @@ format-check: deps
 	clang-format --dry-run --Werror $(SOURCES)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
