@@ -57,7 +57,8 @@ build-asan: deps
 # run. Only the measured programs are built, so that the figures do not wait for the tests.
 bench: deps bench-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j $(JOBS) --target bench_engine bench_frame first_frame vexa-radio
+	cmake --build $(BUILD) -j $(JOBS) --target bench_engine bench_frame first_frame vexa-radio \
+	    x_close_request
 	bench/frame
 	bench/engine --engine $(BUILD)/bench/bench_engine $(BENCH_ARGS)
 	bench/program $(BENCH_ARGS)
