@@ -54,6 +54,9 @@ void SetStationOptions(AVDictionary** options) {
     av_dict_set(options, "tls_verify", "1", 0);
     av_dict_set(options, "formatprobesize", std::to_string(kStationProbeBytes).c_str(), 0);
     av_dict_set(options, "user_agent", "VexaRadio/1.0", 0);
+    // HLS would fetch every segment through one kept-alive reader, whose bytes add up past the
+    // budget of one address after a few minutes: a reader of its own each.
+    av_dict_set(options, "http_persistent", "0", 0);
 }
 
 bool OverBudget(const OpenGuard& guard, const AVIOContext* io) {
