@@ -103,7 +103,7 @@ SoundHandle MediaEngine::Store(SoundSlot slot) {
     return MakeHandle(static_cast<std::size_t>(free_slot - sounds_.begin()), generation);
 }
 
-MediaEngine::SoundSlot* MediaEngine::FindSlot(SoundHandle sound) {
+MediaEngine::SoundSlot* MediaEngine::SlotOf(SoundHandle sound) {
     const std::size_t index = (sound & kIndexMask);
     if (index == 0 || index > sounds_.size()) return nullptr;
     SoundSlot& slot = sounds_[index - 1];
@@ -111,21 +111,25 @@ MediaEngine::SoundSlot* MediaEngine::FindSlot(SoundHandle sound) {
     return &slot;
 }
 
-// A finished open's source moves into its slot.
-MediaSource* MediaEngine::Find(SoundHandle sound) {
-    SoundSlot* slot = FindSlot(sound);
-    if (!slot) return nullptr;
-    if (!slot->source && slot->opening) {
+// The slot, with the source of a finished open moved into it.
+MediaEngine::SoundSlot* MediaEngine::FindSlot(SoundHandle sound) {
+    SoundSlot* slot = SlotOf(sound);
+    if (slot && !slot->source && slot->opening) {
         std::lock_guard lock(channel_->mutex);
         if (slot->opening->done) slot->source = slot->opening->source;
     }
-    return slot->source.get();
+    return slot;
+}
+
+MediaSource* MediaEngine::Find(SoundHandle sound) {
+    SoundSlot* slot = FindSlot(sound);
+    return slot ? slot->source.get() : nullptr;
 }
 
 OpenState MediaEngine::StreamState(SoundHandle sound) {
-    if (Find(sound)) return OpenState::kOpen;
     SoundSlot* slot = FindSlot(sound);
     if (!slot) return OpenState::kNone;
+    if (slot->source) return OpenState::kOpen;
     std::lock_guard lock(channel_->mutex);
     return slot->opening->done ? OpenState::kFailed : OpenState::kOpening;
 }
@@ -138,7 +142,6 @@ int MediaEngine::LengthMs(SoundHandle sound) {
 // The sound that played before is released: its thread ends and its connection closes. A
 // station still opening takes the channel now, with nothing to play until its open completes.
 ChannelHandle MediaEngine::PlaySound(SoundHandle sound, bool paused) {
-    Find(sound);
     SoundSlot* slot = FindSlot(sound);
     if (!slot) return 0;
     const SoundHandle previous = channel_->sound;

@@ -73,6 +73,7 @@ class MediaEngine final : public AudioEngine {
         std::atomic<std::uint64_t> consumed_frames{0};
     };
 
+    SoundSlot* SlotOf(SoundHandle sound);
     SoundSlot* FindSlot(SoundHandle sound);
     MediaSource* Find(SoundHandle sound);
     SoundHandle Store(SoundSlot slot);
