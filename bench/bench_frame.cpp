@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     auto application = platform::qt::CreateApplication(argc, argv);
     platform::qt::QtGui gui;
     platform::qt::QtSystem system;
-    platform::qt::QtSurface surface(gui);
+    platform::qt::QtSurface surface(
+        [&gui](common::WindowId window) { return gui.WindowWidget(window); });
     platform::Bind({&gui, &system, &surface, nullptr});
     app::ResetProgramState();
     ui::Skin.SkinFolder = "Graph/";
@@ -53,11 +54,11 @@ int main(int argc, char** argv) {
     visual::LoadMarqueeFont();
     visual::Marquee.WrapPosition = visual::kMarqueeWrapPosition;
     ui::OpenMainWindow();
-    if (visual::Screen.ScreenOpen != 1) {
+    if (!visual::Screen.ScreenOpen) {
         std::fprintf(stderr, "bench_frame: the screen did not open\n");
         return 1;
     }
-    audio::Playback.IsPlaying = 1;
+    audio::Playback.IsPlaying = true;
     visual::Marquee.MarqueeText = "++++++++Bide et musique++++++++";
     std::mt19937 random(7);
     const double cpu_start = CpuSeconds();

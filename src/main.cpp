@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
     auto application = platform::qt::CreateApplication(argc, argv);
     platform::qt::QtGui gui;
     platform::qt::QtSystem system;
-    platform::qt::QtSurface surface(gui);
+    platform::qt::QtSurface surface(
+        [&gui](common::WindowId window) { return gui.WindowWidget(window); });
     platform::media::MediaEngine audio(platform::media::OutputChoice::kSystem,
                                        platform::qt::KeepWindowsPainted);
     platform::media::MciDevice mci;

@@ -1,5 +1,6 @@
 #include "app/event_loop.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "app/exit_program.h"
@@ -15,7 +16,10 @@
 namespace app {
 namespace {
 
-using namespace common;
+using common::ControlId;
+using common::EventKind;
+using common::TimerId;
+using common::WindowId;
 
 struct ControlRoute {
     ControlId control;
@@ -24,22 +28,26 @@ struct ControlRoute {
 
 // The position bar (6) is listed so that it is plainly routed nowhere.
 constexpr ControlRoute kMainWindowRoutes[] = {
-    {VolumeSlider, audio::OnVolumeChanged},  {PlaylistButton, ui::TogglePlaylistWindow},
-    {StationCombo, audio::OnStationChanged}, {PlayButton, audio::OnPlayClicked},
-    {PauseButton, audio::OnPauseClicked},    {StopButton, audio::OnStopClicked},
-    {RecordButton, audio::OnRecordClicked},  {PositionBar, nullptr},
+    {ControlId::VolumeSlider, audio::OnVolumeChanged},
+    {ControlId::PlaylistButton, ui::TogglePlaylistWindow},
+    {ControlId::StationCombo, audio::OnStationChanged},
+    {ControlId::PlayButton, audio::OnPlayClicked},
+    {ControlId::PauseButton, audio::OnPauseClicked},
+    {ControlId::StopButton, audio::OnStopClicked},
+    {ControlId::RecordButton, audio::OnRecordClicked},
+    {ControlId::PositionBar, nullptr},
 };
 
 constexpr ControlRoute kPlaylistWindowRoutes[] = {
-    {PlaylistView, ui::SelectPlaylistEntry},
-    {AddButton, ui::AddPlaylistFiles},
-    {RemoveButton, ui::RemovePlaylistEntries},
+    {ControlId::PlaylistView, ui::SelectPlaylistEntry},
+    {ControlId::AddButton, ui::AddPlaylistFiles},
+    {ControlId::RemoveButton, ui::RemovePlaylistEntries},
 };
 
 template <std::size_t N>
-void RouteToControl(const ControlRoute (&routes)[N], int object) {
+void RouteToControl(const ControlRoute (&routes)[N], ControlId control) {
     for (const ControlRoute& route : routes) {
-        if (route.control != object) continue;
+        if (route.control != control) continue;
         if (route.handler) route.handler();
         return;
     }
@@ -47,18 +55,18 @@ void RouteToControl(const ControlRoute (&routes)[N], int object) {
 
 void ApplyMainWindowRules(const platform::Event& event) {
     switch (event.kind) {
-        case TimerEvent:
-            if (event.object == ProbeTimer) visual::ProbeTick();
+        case EventKind::TimerEvent:
+            if (event.timer == TimerId::ProbeTimer) visual::ProbeTick();
             break;
-        case LeftButtonPress:
-            DragWithFollower(MainWindow);
+        case EventKind::LeftButtonPress:
+            DragWithFollower(WindowId::MainWindow);
             break;
-        case RightButtonPress:
+        case EventKind::RightButtonPress:
             ExitProgram();
-        case ControlEvent:
-            RouteToControl(kMainWindowRoutes, event.object);
+        case EventKind::ControlEvent:
+            RouteToControl(kMainWindowRoutes, event.control);
             break;
-        case CloseRequest:
+        case EventKind::CloseRequest:
             OrderlyExit();
         default:
             break;
@@ -67,20 +75,20 @@ void ApplyMainWindowRules(const platform::Event& event) {
 
 // The playlist window's own close request matches no control and is ignored: the window stays.
 void ApplyPlaylistWindowRules(const platform::Event& event) {
-    if (event.kind == LeftButtonPress) {
-        DragWithFollower(PlaylistWindow);
-    } else if (event.kind == RightButtonPress) {
-        platform::TheGui().PostEvent({CloseRequest, MainWindow, 0});
+    if (event.kind == EventKind::LeftButtonPress) {
+        DragWithFollower(WindowId::PlaylistWindow);
+    } else if (event.kind == EventKind::RightButtonPress) {
+        platform::TheGui().PostEvent({EventKind::CloseRequest, WindowId::MainWindow});
     }
-    RouteToControl(kPlaylistWindowRoutes, event.object);
+    RouteToControl(kPlaylistWindowRoutes, event.control);
 }
 
 }  // namespace
 
 void DispatchEvent(const platform::Event& event) {
-    if (event.window == MainWindow) {
+    if (event.window == WindowId::MainWindow) {
         ApplyMainWindowRules(event);
-    } else if (event.window == PlaylistWindow) {
+    } else if (event.window == WindowId::PlaylistWindow) {
         ApplyPlaylistWindowRules(event);
     }
 }
@@ -91,8 +99,10 @@ void RunPerPassTail() {
     visual::PresentFrame();
 }
 
+int PassWaitMs() { return std::max(kPassWaitMs, platform::TheSurface().MsUntilNextFrame()); }
+
 void RunPass() {
-    DispatchEvent(platform::TheGui().WaitWindowEvent(kPassWaitMs));
+    DispatchEvent(platform::TheGui().WaitWindowEvent(PassWaitMs()));
     RunPerPassTail();
 }
 

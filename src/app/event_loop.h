@@ -4,9 +4,13 @@
 
 namespace app {
 
-// The longest wait for an event in one pass.
+// The wait for an event in a pass when no frame is due later; while the visualisation runs, a
+// pass waits until its next frame is due instead.
 constexpr int kPassWaitMs = 2;
 
+// How long this pass waits for an event: until the surface's next frame is due, at least
+// kPassWaitMs.
+int PassWaitMs();
 // One pass: wait for at most one event, dispatch it, then run the per-pass tail.
 void RunPass();
 // Passes forever; the program ends only through ExitProgram.

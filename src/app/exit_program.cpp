@@ -16,9 +16,9 @@ constexpr int kCloseDelayMs = 500;
 // A recording still running is saved and named as Stop would do it: ending the program must not
 // lose it.
 void FinishRecording() {
-    if (audio::Recorder.IsRecording != 1) return;
+    if (!audio::Recorder.IsRecording) return;
     audio::StopRecording(audio::kRecordingFile);
-    audio::Recorder.IsRecording = 0;
+    audio::Recorder.IsRecording = false;
 }
 
 }  // namespace
@@ -26,8 +26,8 @@ void FinishRecording() {
 void ExitProgram() {
     FinishRecording();
     visual::ReleaseDrawingLayer();
-    platform::TheGui().CloseWindow(common::PlaylistWindow);
-    platform::TheGui().CloseWindow(common::MainWindow);
+    platform::TheGui().CloseWindow(common::WindowId::PlaylistWindow);
+    platform::TheGui().CloseWindow(common::WindowId::MainWindow);
     platform::TheSystem().Exit(0);
     // Exit never returns; this only tells the compiler so.
     std::_Exit(0);
@@ -38,7 +38,7 @@ void OrderlyExit() {
     SaveSettings();
     FinishRecording();
     platform::TheSystem().Sleep(kCloseDelayMs);
-    platform::TheGui().CloseWindow(common::MainWindow);
+    platform::TheGui().CloseWindow(common::WindowId::MainWindow);
     ExitProgram();
 }
 

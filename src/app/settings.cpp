@@ -112,8 +112,8 @@ void ReadSettings(SettingsReader& reader) {
 // Entries without a name are left out, and the count says how many follow.
 std::string EncodeSettings() {
     std::string bytes;
-    const platform::Point corner = platform::TheGui().WindowPosition(common::MainWindow);
-    AppendNumber(bytes, platform::TheGui().ControlState(common::StationCombo));
+    const platform::Point corner = platform::TheGui().WindowPosition(common::WindowId::MainWindow);
+    AppendNumber(bytes, platform::TheGui().ControlState(common::ControlId::StationCombo));
     AppendNumber(bytes, corner.x);
     AppendNumber(bytes, corner.y);
     AppendLine(bytes, Settings.LastMp3Folder);

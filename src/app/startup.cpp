@@ -42,20 +42,20 @@ void RequireDrawingLayer() {
 
 // A program without its window could only be ended from outside: say so and end instead.
 void RequireMainWindow() {
-    if (platform::TheGui().IsWindowOpen(common::MainWindow)) return;
+    if (platform::TheGui().IsWindowOpen(common::WindowId::MainWindow)) return;
     common::ShowError(common::kErrorTitle, common::kNoMainWindowText);
     ExitProgram();
 }
 
 void SetUpSharedState() {
     visual::Marquee.WrapPosition = visual::kMarqueeWrapPosition;
-    visual::Screen.ScreenOpen = 0;
+    visual::Screen.ScreenOpen = false;
     Playlist = PlaylistModel{};
     StationTable.clear();
     visual::AllocateBarTables();
     visual::LoadMarqueeFont();
-    audio::Recorder.IsRecording = 0;
-    audio::Playback.IsPlaying = 0;
+    audio::Recorder.IsRecording = false;
+    audio::Playback.IsPlaying = false;
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ void StartUp() {
     RequireMainWindow();
     FillStationDirectory();
     SelectSavedStation();
-    ui::ShapeWindow(common::MainWindow, common::SkinImage, common::kWhite);
+    ui::ShapeWindow(common::WindowId::MainWindow, common::ImageId::SkinImage, common::kWhite);
 }
 
 void Run() {

@@ -39,10 +39,10 @@ void FillStationDirectoryFrom(const char* const* lines) {
         StationTable.push_back({Field(line, 0), Field(line, 1)});
         const std::string& name = StationTable.back().Name;
         if (IsSeparator(line)) {
-            platform::TheGui().AddItem(common::StationCombo, "-" + name);
+            platform::TheGui().AddItem(common::ControlId::StationCombo, "-" + name);
             --station_number;
         } else {
-            platform::TheGui().AddItem(common::StationCombo,
+            platform::TheGui().AddItem(common::ControlId::StationCombo,
                                        std::to_string(station_number) + "-" + name);
         }
     }
@@ -53,7 +53,7 @@ void FillStationDirectory() { FillStationDirectoryFrom(BuiltInStationLines); }
 void SelectSavedStation() {
     const int index = Settings.SavedStationIndex;
     const bool listed = index >= 0 && index < static_cast<int>(StationTable.size());
-    platform::TheGui().SetControlState(common::StationCombo, listed ? index : -1);
+    platform::TheGui().SetControlState(common::ControlId::StationCombo, listed ? index : -1);
 }
 
 }  // namespace app

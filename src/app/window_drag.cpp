@@ -11,8 +11,9 @@ constexpr int kFollowerOffset = common::kMainWindowHeight;
 }  // namespace
 
 void DragWithFollower(common::WindowId dragged) {
-    const bool main_dragged = dragged == common::MainWindow;
-    const common::WindowId follower = main_dragged ? common::PlaylistWindow : common::MainWindow;
+    const bool main_dragged = dragged == common::WindowId::MainWindow;
+    const common::WindowId follower =
+        main_dragged ? common::WindowId::PlaylistWindow : common::WindowId::MainWindow;
     const int offset = main_dragged ? kFollowerOffset : -kFollowerOffset;
     platform::Gui& gui = platform::TheGui();
     gui.DragWindow(dragged);

@@ -35,7 +35,7 @@ std::string Lower(std::string text) {
 
 // The station of the selected item, or null when no item of the directory is selected.
 const app::StationEntry* SelectedStation() {
-    const int index = Gui().ControlState(StationCombo);
+    const int index = Gui().ControlState(ControlId::StationCombo);
     if (index < 0 || index >= static_cast<int>(app::StationTable.size())) return nullptr;
     return &app::StationTable[index];
 }
@@ -57,14 +57,14 @@ void PlayStation() {
     if (!station) return;
     const std::string address = Lower(TrimSpaces(station->Url));
     Playback.StationName = station->Name;
-    Gui().SetWindowTitle(MainWindow, TrimSpaces(station->Name));
+    Gui().SetWindowTitle(WindowId::MainWindow, TrimSpaces(station->Name));
     OpenAndPlay(address, platform::kOpenStationAddress);
     StartChannel();
     ApplyVolume();
     visual::Marquee.MarqueeText = PlayingText(station->Name);
-    Gui().HideControl(PositionBar, true);
+    Gui().HideControl(ControlId::PositionBar, true);
     // The playlist toggle keeps its value: the next click on its button finds it unchanged.
-    if (Gui().IsWindowOpen(PlaylistWindow)) Gui().CloseWindow(PlaylistWindow);
+    if (Gui().IsWindowOpen(WindowId::PlaylistWindow)) Gui().CloseWindow(WindowId::PlaylistWindow);
 }
 
 // An entry with an empty path plays the file that was opened last.
@@ -76,9 +76,9 @@ void PlayPlaylistEntry() {
     if (!entry->Path.empty()) Playback.CurrentFile = entry->Path;
     if (Playback.CurrentFile.empty()) return;
     OpenAndPlay(Playback.CurrentFile, platform::kOpenLocalFile);
-    Gui().SetControlRange(PositionBar, 0, Playback.TrackLengthMs);
-    Gui().SetWindowTitle(MainWindow, FilePart(Playback.CurrentFile));
-    Gui().HideControl(PositionBar, false);
+    Gui().SetControlRange(ControlId::PositionBar, 0, Playback.TrackLengthMs);
+    Gui().SetWindowTitle(WindowId::MainWindow, FilePart(Playback.CurrentFile));
+    Gui().HideControl(ControlId::PositionBar, false);
     StartChannel();
     visual::Marquee.MarqueeText = PlayingText(FilePart(Playback.CurrentFile));
     ApplyVolume();
@@ -93,7 +93,7 @@ void WatchStationOpen() {
         Playback.NotAnsweringSinceMs = now;
         visual::Marquee.MarqueeText = NotAnsweringText(Playback.StationName);
     } else if (now - Playback.NotAnsweringSinceMs >= kNotAnsweringShownMs) {
-        Playback.IsPlaying = 0;
+        Playback.IsPlaying = false;
         Playback.NotAnsweringSinceMs = -1;
     }
 }
@@ -102,8 +102,8 @@ void WatchStationOpen() {
 // of clicks cannot hold Play, the close request or the right press for many such waits.
 void WaitWithoutPilingUp() {
     platform::TheSystem().Sleep(kHandlerPauseMs);
-    Gui().DiscardControlEvents(PauseButton);
-    Gui().DiscardControlEvents(StopButton);
+    Gui().DiscardControlEvents(ControlId::PauseButton);
+    Gui().DiscardControlEvents(ControlId::StopButton);
 }
 
 void FollowSpectrum() {
@@ -115,21 +115,21 @@ void FollowSpectrum() {
 void EndOfFile() {
     Engine().Stop(Playback.CurrentChannel);
     Playback.PositionMs = 0;
-    Gui().SetControlState(PositionBar, 0);
+    Gui().SetControlState(ControlId::PositionBar, 0);
     if (app::PlaylistIndex < app::Playlist.Count() - 1) {
         ++app::PlaylistIndex;
-        if (Gui().IsWindowOpen(PlaylistWindow))
-            Gui().SetControlState(PlaylistView, app::PlaylistIndex);
+        if (Gui().IsWindowOpen(WindowId::PlaylistWindow))
+            Gui().SetControlState(ControlId::PlaylistView, app::PlaylistIndex);
         PostPlayClick();
     } else {
-        Playback.IsPlaying = 0;
+        Playback.IsPlaying = false;
     }
 }
 
 void PollFile() {
     Playback.PositionMs = Engine().PositionMs(Playback.CurrentChannel);
-    if (Playback.PositionMs > 0 && Playback.IsPlaying == 1) {
-        Gui().SetControlState(PositionBar, Playback.PositionMs);
+    if (Playback.PositionMs > 0 && Playback.IsPlaying) {
+        Gui().SetControlState(ControlId::PositionBar, Playback.PositionMs);
         FollowSpectrum();
     }
     if (Playback.PositionMs == Playback.TrackLengthMs && Playback.PositionMs > 0) EndOfFile();
@@ -155,74 +155,76 @@ std::string FilePart(const std::string& path) {
 }
 
 void OnPlayClicked() {
-    Gui().SetButtonImage(PlayButton, ui::ImageOf(PlayPressedImage));
+    Gui().SetButtonImage(ControlId::PlayButton, ui::ImageOf(ImageId::PlayPressedImage));
     visual::Marquee.MarqueeText.clear();
-    Playback.IsPlaying = 1;
+    Playback.IsPlaying = true;
     Playback.NotAnsweringSinceMs = -1;
-    if (Playback.FileMode == 0) {
+    if (!Playback.FileMode) {
         PlayStation();
     } else {
         PlayPlaylistEntry();
     }
-    Gui().SetButtonImage(PlayButton, ui::ImageOf(PlayImage));
+    Gui().SetButtonImage(ControlId::PlayButton, ui::ImageOf(ImageId::PlayImage));
 }
 
 // Resuming shows the selected station's name, in file mode too: that is how it has always been.
 void OnPauseClicked() {
-    Gui().SetButtonImage(PauseButton, ui::ImageOf(PausePressedImage));
-    if (Playback.IsPaused == 0) {
-        Playback.IsPaused = 1;
-        Playback.IsPlaying = 0;
+    Gui().SetButtonImage(ControlId::PauseButton, ui::ImageOf(ImageId::PausePressedImage));
+    if (!Playback.IsPaused) {
+        Playback.IsPaused = true;
+        Playback.IsPlaying = false;
         visual::Marquee.MarqueeText.clear();
     } else {
-        Playback.IsPaused = 0;
-        Playback.IsPlaying = 1;
+        Playback.IsPaused = false;
+        Playback.IsPlaying = true;
         const app::StationEntry* station = SelectedStation();
         visual::Marquee.MarqueeText = PlayingText(station ? station->Name : std::string());
     }
-    Engine().SetPaused(Playback.CurrentChannel, Playback.IsPaused != 0);
+    Engine().SetPaused(Playback.CurrentChannel, Playback.IsPaused);
     WaitWithoutPilingUp();
-    Gui().SetButtonImage(PauseButton, ui::ImageOf(PauseImage));
+    Gui().SetButtonImage(ControlId::PauseButton, ui::ImageOf(ImageId::PauseImage));
 }
 
 void OnStopClicked() {
-    Gui().SetButtonImage(StopButton, ui::ImageOf(StopPressedImage));
-    Gui().SetButtonImage(RecordButton, ui::ImageOf(RecordImage));
+    Gui().SetButtonImage(ControlId::StopButton, ui::ImageOf(ImageId::StopPressedImage));
+    Gui().SetButtonImage(ControlId::RecordButton, ui::ImageOf(ImageId::RecordImage));
     Engine().Stop(Playback.CurrentChannel);
     Playback.PositionMs = 0;
-    Playback.IsPlaying = 0;
+    Playback.IsPlaying = false;
     visual::Marquee.MarqueeText.clear();
-    Gui().HideControl(PositionBar, true);
-    if (Recorder.IsRecording == 1) {
+    Gui().HideControl(ControlId::PositionBar, true);
+    if (Recorder.IsRecording) {
         StopRecording(kRecordingFile);
-        Recorder.IsRecording = 0;
+        Recorder.IsRecording = false;
     }
     WaitWithoutPilingUp();
-    Gui().SetButtonImage(StopButton, ui::ImageOf(StopImage));
+    Gui().SetButtonImage(ControlId::StopButton, ui::ImageOf(ImageId::StopImage));
 }
 
 // A separator cannot be played: the item below it is selected instead, once, silently.
 void OnStationChanged() {
-    const int selected = Gui().ControlState(StationCombo);
-    if (Gui().ItemText(StationCombo, selected).starts_with('-'))
-        Gui().SetControlState(StationCombo, selected + 1);
-    Playback.FileMode = 0;
+    const int selected = Gui().ControlState(ControlId::StationCombo);
+    if (Gui().ItemText(ControlId::StationCombo, selected).starts_with('-'))
+        Gui().SetControlState(ControlId::StationCombo, selected + 1);
+    Playback.FileMode = false;
 }
 
 void OnVolumeChanged() { ApplyVolume(); }
 
 // The divisor is 100 on purpose: the slider's upper range amplifies up to 2.55.
 void ApplyVolume() {
-    Playback.Volume = static_cast<float>(Gui().ControlState(VolumeSlider));
+    Playback.Volume = static_cast<float>(Gui().ControlState(ControlId::VolumeSlider));
     Engine().SetVolume(Playback.CurrentChannel, static_cast<float>(Playback.Volume / 100.0));
 }
 
-void PostPlayClick() { Gui().PostEvent({ControlEvent, MainWindow, PlayButton}); }
+void PostPlayClick() {
+    Gui().PostEvent({EventKind::ControlEvent, WindowId::MainWindow, ControlId::PlayButton});
+}
 
 void PollPlayback() {
-    if (Playback.FileMode != 0) {
+    if (Playback.FileMode) {
         PollFile();
-    } else if (Playback.IsPlaying == 1) {
+    } else if (Playback.IsPlaying) {
         WatchStationOpen();
         FollowSpectrum();
     }

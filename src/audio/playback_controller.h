@@ -8,9 +8,9 @@
 namespace audio {
 
 struct PlaybackState {
-    int FileMode = 0;
-    int IsPlaying = 0;
-    int IsPaused = 0;
+    bool FileMode = false;
+    bool IsPlaying = false;
+    bool IsPaused = false;
     float Volume = 0.0f;
     platform::SoundHandle CurrentSound = 0;
     platform::ChannelHandle CurrentChannel = 0;

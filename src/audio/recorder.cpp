@@ -42,11 +42,11 @@ std::string FormatCommand() {
 // What plays when the recording stops, not when it started. Without a current entry or a
 // selected station the name is empty and the file name starts with "(".
 std::string SourceName() {
-    if (Playback.FileMode != 0) {
+    if (Playback.FileMode) {
         const app::PlaylistEntry* entry = app::Playlist.Current();
         return common::TrimSpaces(entry ? FilePart(entry->Path) : std::string());
     }
-    const int item = platform::TheGui().ControlState(common::StationCombo);
+    const int item = platform::TheGui().ControlState(common::ControlId::StationCombo);
     const bool listed = item >= 0 && item < static_cast<int>(app::StationTable.size());
     return common::TrimSpaces(listed ? app::StationTable[item].Name : std::string());
 }
@@ -116,15 +116,15 @@ std::string MakeRecordingName(const std::string& source, const std::tm& when) {
 
 // The pressed look stays until Stop puts the rest image back.
 void OnRecordClicked() {
-    platform::TheGui().SetButtonImage(common::RecordButton,
-                                      ui::ImageOf(common::RecordPressedImage));
+    platform::TheGui().SetButtonImage(common::ControlId::RecordButton,
+                                      ui::ImageOf(common::ImageId::RecordPressedImage));
     platform::TheAudioEngine().SetOutput(0);
-    Recorder.IsRecording = 1;
-    StartRecording(kRecordingFile);
+    Recorder.IsRecording = true;
+    StartRecording();
     visual::Marquee.MarqueeText = kRecordingText;
 }
 
-void StartRecording(const std::string&) {
+void StartRecording() {
     SendMciCommand(std::string("open new type waveaudio alias ") + kAlias);
     SendMciCommand(std::string("set ") + kAlias + " time format ms");
     SendMciCommand(FormatCommand());

@@ -6,7 +6,7 @@
 namespace audio {
 
 struct RecorderState {
-    int IsRecording = 0;
+    bool IsRecording = false;
     std::string MciReplyBuffer;
     std::string RecordingName;
 };
@@ -19,7 +19,8 @@ void ResetRecorder();
 void OnRecordClicked();
 // Passes one command to the recording device; the code is not looked at by anyone.
 int SendMciCommand(const std::string& command);
-void StartRecording(const std::string& file_name);
+// Opens the recording device and starts recording; the take is named when it stops.
+void StartRecording();
 // Saves the recording as `file_name`, then moves it to a name made of what plays and the time;
 // a name already taken is never replaced: " (2)", " (3)" ... go before ".wav" instead.
 void StopRecording(const std::string& file_name);

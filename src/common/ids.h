@@ -1,16 +1,23 @@
 #pragma once
 
-// The fixed numbers under which the program knows its windows, controls, images, font, file and
-// timer. They are part of the program's identity: other code and stored files rely on them.
+#include <array>
+#include <cstddef>
+
+// The fixed numbers under which the program knows its windows, controls, images and timer. They
+// are part of the program's identity: other code and stored files rely on them. Each kind is a
+// type of its own, so that a window passed where a control belongs does not compile.
 
 namespace common {
 
-enum WindowId : int {
+enum class WindowId : int {
+    None = -1,
     MainWindow = 0,
     PlaylistWindow = 1,
 };
 
-enum ControlId : int {
+// No control is numbered 0.
+enum class ControlId : int {
+    None = 0,
     PlayButton = 1,
     PauseButton = 2,
     StopButton = 3,
@@ -24,7 +31,7 @@ enum ControlId : int {
     VolumeSlider = 14,
 };
 
-enum EventKind : int {
+enum class EventKind : int {
     NoEvent = 0,
     LeftButtonPress = 513,
     RightButtonPress = 516,
@@ -33,20 +40,13 @@ enum EventKind : int {
     CloseRequest = 13116,
 };
 
-enum TimerId : int {
+enum class TimerId : int {
+    None = -1,
     ProbeTimer = 0,
 };
 
-enum FontId : int {
-    MarqueeFontId = 12,
-};
-
-enum FileId : int {
-    SettingsFileId = 2,
-};
-
 // Skin images by number.
-enum ImageId : int {
+enum class ImageId : int {
     SkinImage = 0,
     ListButtonImage = 1,
     AddImage = 2,
@@ -63,7 +63,25 @@ enum ImageId : int {
     RemovePressedImage = 13,
     SpectrumBarImage = 14,
     TextColourImage = 15,
-    kImageCount = 16,
+};
+constexpr int kImageCount = 16;
+
+// The number an id stands for, where a table or a stored file needs it.
+template <typename Id>
+constexpr int NumberOf(Id id) {
+    return static_cast<int>(id);
+}
+
+// A fixed table with one entry for each of the first N ids of a kind, indexed by the id itself.
+template <typename Id, typename T, int N>
+struct TableById {
+    std::array<T, N> entries{};
+
+    static constexpr bool Holds(Id id) { return NumberOf(id) >= 0 && NumberOf(id) < N; }
+    T& operator[](Id id) { return entries[static_cast<std::size_t>(NumberOf(id))]; }
+    const T& operator[](Id id) const { return entries[static_cast<std::size_t>(NumberOf(id))]; }
+    auto begin() const { return entries.begin(); }
+    auto end() const { return entries.end(); }
 };
 
 constexpr int kMainWindowWidth = 300;

@@ -3,16 +3,23 @@
 #include <string>
 
 #include "common/colour.h"
+#include "common/ids.h"
 #include "common/image.h"
 
 namespace platform {
 
-// One event as the loop sees it: a kind code, the window it belongs to and an object number
-// (the control number of a control event, the timer number of a timer event, 0 otherwise).
+using common::ControlId;
+using common::EventKind;
+using common::TimerId;
+using common::WindowId;
+
+// One event as the loop sees it: its kind, the window it belongs to, and the control of a control
+// event or the timer of a timer event (None otherwise).
 struct Event {
-    int kind = 0;
-    int window = -1;
-    int object = 0;
+    EventKind kind = EventKind::NoEvent;
+    WindowId window = WindowId::None;
+    ControlId control = ControlId::None;
+    TimerId timer = TimerId::None;
     bool operator==(const Event&) const = default;
 };
 
@@ -35,78 +42,79 @@ class Gui {
     // (x, y). The kind is settled before the window is first shown, so a window manager never
     // sees it change. New controls go into the window opened last. False when it could not be
     // opened.
-    virtual bool OpenWindow(int window, int x, int y, int width, int height,
+    virtual bool OpenWindow(WindowId window, int x, int y, int width, int height,
                             const std::string& title, WindowKind kind) = 0;
-    virtual void CloseWindow(int window) = 0;
-    virtual bool IsWindowOpen(int window) const = 0;
-    virtual Point WindowPosition(int window) const = 0;
-    virtual int WindowWidth(int window) const = 0;
-    virtual int WindowHeight(int window) const = 0;
+    virtual void CloseWindow(WindowId window) = 0;
+    virtual bool IsWindowOpen(WindowId window) const = 0;
+    virtual Point WindowPosition(WindowId window) const = 0;
+    virtual int WindowWidth(WindowId window) const = 0;
+    virtual int WindowHeight(WindowId window) const = 0;
     // Moves without resizing, activating or restacking.
-    virtual void MoveWindow(int window, int x, int y) = 0;
-    virtual void SetWindowTitle(int window, const std::string& title) = 0;
+    virtual void MoveWindow(WindowId window, int x, int y) = 0;
+    virtual void SetWindowTitle(WindowId window, const std::string& title) = 0;
     // Erases the window's background with this colour from now on and repaints it at once.
-    virtual void SetWindowColour(int window, common::Colour colour) = 0;
+    virtual void SetWindowColour(WindowId window, common::Colour colour) = 0;
     // Gives the window the shape of the mask (pixels outside it are neither drawn nor clicked);
     // a mask that keeps no pixel leaves the window open but wholly cut away; an empty mask (no
     // pixels at all) makes it rectangular again.
-    virtual void SetWindowShape(int window, const common::Mask& mask) = 0;
+    virtual void SetWindowShape(WindowId window, const common::Mask& mask) = 0;
     // From now on the window is painted from the image, its pixel (x, y) showing image pixel
     // (x - 1, y - 1); row 0 and column 0 keep the background colour. Null paints only the
     // background. The image must outlive its use; the window repaints at once.
-    virtual void SetWindowSkin(int window, const common::Image* image) = 0;
+    virtual void SetWindowSkin(WindowId window, const common::Image* image) = 0;
     // Makes the window the active one.
-    virtual void ActivateWindow(int window) = 0;
+    virtual void ActivateWindow(WindowId window) = 0;
     // Makes the window a tool window or a plain one, then shows it on top of the others and
     // activates it. A window already of that kind is only raised and activated.
-    virtual void SetToolWindow(int window, bool on) = 0;
+    virtual void SetToolWindow(WindowId window, bool on) = 0;
     // Moves the window with the pointer until the left button is released; returns at once when
     // the button is already up. Nothing else runs meanwhile but painting.
-    virtual void DragWindow(int window) = 0;
+    virtual void DragWindow(WindowId window) = 0;
 
     // A clickable image takes the image's size; without an image it keeps width × height. A null
     // image shows nothing. Setting an image repaints the control before the call returns.
-    virtual void CreateImageButton(int control, int x, int y, int width, int height,
+    virtual void CreateImageButton(ControlId control, int x, int y, int width, int height,
                                    const common::Image* image) = 0;
-    virtual void SetButtonImage(int control, const common::Image* image) = 0;
-    virtual void CreateProgressBar(int control, int x, int y, int width, int height, int minimum,
-                                   int maximum) = 0;
+    virtual void SetButtonImage(ControlId control, const common::Image* image) = 0;
+    virtual void CreateProgressBar(ControlId control, int x, int y, int width, int height,
+                                   int minimum, int maximum) = 0;
     // A vertical slider with tick marks whose top end is the maximum.
-    virtual void CreateTrackBar(int control, int x, int y, int width, int height, int minimum,
+    virtual void CreateTrackBar(ControlId control, int x, int y, int width, int height, int minimum,
                                 int maximum) = 0;
     // A non-editable drop-down list, empty and without selection.
-    virtual void CreateComboBox(int control, int x, int y, int width, int height) = 0;
+    virtual void CreateComboBox(ControlId control, int x, int y, int width, int height) = 0;
     // A list box with scroll bars in which several items can be selected (Shift, Ctrl); its
     // state is the lowest selected index, -1 when none. Setting the state clears the selection,
     // then selects that item when it exists. A change of selection, a double click and a click
     // on an item are control events.
-    virtual void CreateListBox(int control, int x, int y, int width, int height) = 0;
+    virtual void CreateListBox(ControlId control, int x, int y, int width, int height) = 0;
     // Removes every item of a list box.
-    virtual void ClearItems(int control) = 0;
-    virtual int ItemCount(int control) const = 0;
-    virtual bool IsItemSelected(int control, int index) const = 0;
+    virtual void ClearItems(ControlId control) = 0;
+    virtual int ItemCount(ControlId control) const = 0;
+    virtual bool IsItemSelected(ControlId control, int index) const = 0;
     // Appends a text item to a combo box or a list box.
-    virtual void AddItem(int control, const std::string& text) = 0;
+    virtual void AddItem(ControlId control, const std::string& text) = 0;
     // The text of item `index` of a combo box or list box; empty when there is no such item.
-    virtual std::string ItemText(int control, int index) const = 0;
+    virtual std::string ItemText(ControlId control, int index) const = 0;
     // The range of a progress bar or track bar.
-    virtual void SetControlRange(int control, int minimum, int maximum) = 0;
-    virtual void SetControlColours(int control, common::Colour text, common::Colour background) = 0;
-    virtual void HideControl(int control, bool hidden) = 0;
+    virtual void SetControlRange(ControlId control, int minimum, int maximum) = 0;
+    virtual void SetControlColours(ControlId control, common::Colour text,
+                                   common::Colour background) = 0;
+    virtual void HideControl(ControlId control, bool hidden) = 0;
     // The position of a progress bar, the value of a track bar, the selected index of a combo box
     // (-1: none). Setting a state never raises a control event.
-    virtual void SetControlState(int control, int value) = 0;
-    virtual int ControlState(int control) const = 0;
+    virtual void SetControlState(ControlId control, int value) = 0;
+    virtual int ControlState(ControlId control) const = 0;
 
     // From now on the window raises a timer event carrying `timer` every period.
-    virtual void AddTimer(int window, int timer, int period_ms) = 0;
+    virtual void AddTimer(WindowId window, TimerId timer, int period_ms) = 0;
     // Waits at most timeout_ms for one event and takes it; kind 0 when none came.
     virtual Event WaitWindowEvent(int timeout_ms) = 0;
     // Queues an event behind those already waiting; a later wait returns it.
     virtual void PostEvent(const Event& event) = 0;
     // Takes in the input that came meanwhile, then drops every control event of that control
     // still waiting; other events keep their order.
-    virtual void DiscardControlEvents(int control) = 0;
+    virtual void DiscardControlEvents(ControlId control) = 0;
 };
 
 }  // namespace platform

@@ -9,6 +9,13 @@ namespace platform {
 // into `reply`. GUI thread only.
 class Mci {
  public:
+    // The error codes the program meets; every other non-zero answer is an error too.
+    static constexpr int kUnrecognizedCommand = 261;
+    static constexpr int kHardware = 262;
+    static constexpr int kInvalidDeviceName = 263;
+    static constexpr int kFileNotSaved = 286;
+    static constexpr int kDuplicateAlias = 289;
+
     virtual ~Mci() = default;
     virtual int Send(const std::string& command, std::string& reply) = 0;
 };

@@ -7,40 +7,40 @@ namespace {
 
 class NullGui final : public Gui {
  public:
-    bool OpenWindow(int, int, int, int, int, const std::string&, WindowKind) override {
+    bool OpenWindow(WindowId, int, int, int, int, const std::string&, WindowKind) override {
         return false;
     }
-    void CloseWindow(int) override {}
-    bool IsWindowOpen(int) const override { return false; }
-    Point WindowPosition(int) const override { return {}; }
-    int WindowWidth(int) const override { return 0; }
-    int WindowHeight(int) const override { return 0; }
-    void MoveWindow(int, int, int) override {}
-    void SetWindowTitle(int, const std::string&) override {}
-    void SetWindowColour(int, common::Colour) override {}
-    void DragWindow(int) override {}
-    void SetWindowShape(int, const common::Mask&) override {}
-    void SetWindowSkin(int, const common::Image*) override {}
-    void SetToolWindow(int, bool) override {}
-    void ActivateWindow(int) override {}
-    void CreateImageButton(int, int, int, int, int, const common::Image*) override {}
-    void SetButtonImage(int, const common::Image*) override {}
-    void CreateProgressBar(int, int, int, int, int, int, int) override {}
-    void CreateTrackBar(int, int, int, int, int, int, int) override {}
-    void CreateComboBox(int, int, int, int, int) override {}
-    void CreateListBox(int, int, int, int, int) override {}
-    void ClearItems(int) override {}
-    int ItemCount(int) const override { return 0; }
-    bool IsItemSelected(int, int) const override { return false; }
-    void AddItem(int, const std::string&) override {}
-    std::string ItemText(int, int) const override { return {}; }
-    void SetControlRange(int, int, int) override {}
-    void SetControlColours(int, common::Colour, common::Colour) override {}
-    void HideControl(int, bool) override {}
-    void SetControlState(int, int) override {}
-    int ControlState(int) const override { return 0; }
-    void AddTimer(int, int, int) override {}
-    void DiscardControlEvents(int) override {}
+    void CloseWindow(WindowId) override {}
+    bool IsWindowOpen(WindowId) const override { return false; }
+    Point WindowPosition(WindowId) const override { return {}; }
+    int WindowWidth(WindowId) const override { return 0; }
+    int WindowHeight(WindowId) const override { return 0; }
+    void MoveWindow(WindowId, int, int) override {}
+    void SetWindowTitle(WindowId, const std::string&) override {}
+    void SetWindowColour(WindowId, common::Colour) override {}
+    void DragWindow(WindowId) override {}
+    void SetWindowShape(WindowId, const common::Mask&) override {}
+    void SetWindowSkin(WindowId, const common::Image*) override {}
+    void SetToolWindow(WindowId, bool) override {}
+    void ActivateWindow(WindowId) override {}
+    void CreateImageButton(ControlId, int, int, int, int, const common::Image*) override {}
+    void SetButtonImage(ControlId, const common::Image*) override {}
+    void CreateProgressBar(ControlId, int, int, int, int, int, int) override {}
+    void CreateTrackBar(ControlId, int, int, int, int, int, int) override {}
+    void CreateComboBox(ControlId, int, int, int, int) override {}
+    void CreateListBox(ControlId, int, int, int, int) override {}
+    void ClearItems(ControlId) override {}
+    int ItemCount(ControlId) const override { return 0; }
+    bool IsItemSelected(ControlId, int) const override { return false; }
+    void AddItem(ControlId, const std::string&) override {}
+    std::string ItemText(ControlId, int) const override { return {}; }
+    void SetControlRange(ControlId, int, int) override {}
+    void SetControlColours(ControlId, common::Colour, common::Colour) override {}
+    void HideControl(ControlId, bool) override {}
+    void SetControlState(ControlId, int) override {}
+    int ControlState(ControlId) const override { return 0; }
+    void AddTimer(WindowId, TimerId, int) override {}
+    void DiscardControlEvents(ControlId) override {}
     Event WaitWindowEvent(int) override { return {}; }
     void PostEvent(const Event&) override {}
 };
@@ -66,15 +66,15 @@ class NullSurface final : public Surface {
     bool Initialise() override { return true; }
     void Release() override {}
     bool LoadFont(const std::string&, int) override { return false; }
-    bool OpenScreen(int, int, int, int, int) override { return false; }
+    bool OpenScreen(WindowId, int, int, int, int) override { return false; }
     void CloseScreen() override {}
     void Present() override {}
+    int MsUntilNextFrame() const override { return 0; }
     void Clear(common::Colour) override {}
     void CreateSprite(int, int, int) override {}
     bool DrawImageOnSprite(int, const common::Image*, int, int) override { return false; }
     void DisplaySprite(int, int, int) override {}
-    bool BeginScreenDrawing() override { return false; }
-    void EndScreenDrawing() override {}
+    bool HasBackBuffer() const override { return false; }
     bool DrawText(int, int, const std::string&, common::Colour) override { return false; }
     int TextWidth(const std::string&) override { return 0; }
 };
@@ -102,7 +102,7 @@ class NullAudioEngine final : public AudioEngine {
 // No device: every command fails as with an unknown device.
 class NullMci final : public Mci {
  public:
-    int Send(const std::string&, std::string&) override { return 263; }
+    int Send(const std::string&, std::string&) override { return kInvalidDeviceName; }
 };
 
 NullGui null_gui;

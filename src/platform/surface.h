@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/colour.h"
+#include "common/ids.h"
 #include "common/image.h"
 
 namespace platform {
@@ -24,12 +25,16 @@ class Surface {
 
     // Closes any open screen, then opens one of width × height at (x, y) of the window, its back
     // buffer black and the area transparent to the mouse. False (and none open) on failure.
-    virtual bool OpenScreen(int window, int x, int y, int width, int height) = 0;
+    virtual bool OpenScreen(common::WindowId window, int x, int y, int width, int height) = 0;
     // Frees the sprites and the buffers and removes the area; the window repaints beneath.
     virtual void CloseScreen() = 0;
-    // Shows the back buffer (which survives), at most once per display refresh period: waits
-    // for the next one. Dispatches no events.
+    // Shows the back buffer (which survives), at most once per display refresh period: when the
+    // next frame is not yet due, sleeps until it is. Dispatches no events.
     virtual void Present() = 0;
+    // How long until the next frame is due, in milliseconds rounded up; 0 when it is due now or
+    // no screen is open. The event loop waits for events that long rather than sleeping in
+    // Present, so that an event arriving meanwhile is taken at once.
+    virtual int MsUntilNextFrame() const = 0;
     virtual void Clear(common::Colour colour) = 0;
 
     // A sprite of that size, all black. Creating a number again replaces it.
@@ -39,10 +44,8 @@ class Surface {
     // Draws the whole sprite, black included, at (x, y) of the back buffer, cut at its edges.
     virtual void DisplaySprite(int number, int x, int y) = 0;
 
-    // Starts drawing on the back buffer; false (draw nothing) when there is none. Ended by
-    // EndScreenDrawing.
-    virtual bool BeginScreenDrawing() = 0;
-    virtual void EndScreenDrawing() = 0;
+    // Whether there is a back buffer to draw on.
+    virtual bool HasBackBuffer() const = 0;
     // Text on the back buffer: only the glyph's pixels are painted, the top-left corner of its
     // cell at (x, y). False when there is no back buffer.
     virtual bool DrawText(int x, int y, const std::string& text, common::Colour colour) = 0;

@@ -20,8 +20,8 @@ constexpr const char* kMp3Filter = "MP3 (*.mp3 *.MP3 *.Mp3 *.mP3)";
 platform::Gui& Gui() { return platform::TheGui(); }
 
 bool OpenBelowMainWindow() {
-    const platform::Point corner = Gui().WindowPosition(MainWindow);
-    return Gui().OpenWindow(PlaylistWindow, corner.x, corner.y + kMainWindowHeight,
+    const platform::Point corner = Gui().WindowPosition(WindowId::MainWindow);
+    return Gui().OpenWindow(WindowId::PlaylistWindow, corner.x, corner.y + kMainWindowHeight,
                             kPlaylistWindowWidth, kPlaylistWindowHeight, kWindowTitle,
                             platform::WindowKind::kTool);
 }
@@ -29,28 +29,29 @@ bool OpenBelowMainWindow() {
 // Once per run: the shaped instance stretches the skin picture both windows are painted from.
 void ShapeFirstInstance() {
     OpenBelowMainWindow();
-    ShapeWindow(PlaylistWindow, SkinImage, kWhite);
-    PlaylistWindowFlags.PlaylistShaped = 1;
-    Gui().CloseWindow(PlaylistWindow);
+    ShapeWindow(WindowId::PlaylistWindow, ImageId::SkinImage, kWhite);
+    PlaylistWindowFlags.PlaylistShaped = true;
+    Gui().CloseWindow(WindowId::PlaylistWindow);
 }
 
 void CreatePlaylistControls() {
-    Gui().CreateListBox(PlaylistView, 10, 10, 280, 130);
-    Gui().SetControlColours(PlaylistView, Skin.TextColour, kBlack);
-    Gui().CreateImageButton(AddButton, 30, 145, 20, 20, ImageOf(AddImage));
-    Gui().CreateImageButton(RemoveButton, 80, 145, 20, 20, ImageOf(RemoveImage));
+    Gui().CreateListBox(ControlId::PlaylistView, 10, 10, 280, 130);
+    Gui().SetControlColours(ControlId::PlaylistView, Skin.TextColour, kBlack);
+    Gui().CreateImageButton(ControlId::AddButton, 30, 145, 20, 20, ImageOf(ImageId::AddImage));
+    Gui().CreateImageButton(ControlId::RemoveButton, 80, 145, 20, 20,
+                            ImageOf(ImageId::RemoveImage));
 }
 
 void OpenPlaylistWindow() {
-    if (PlaylistWindowFlags.PlaylistShaped == 0) ShapeFirstInstance();
+    if (!PlaylistWindowFlags.PlaylistShaped) ShapeFirstInstance();
     if (!OpenBelowMainWindow()) return;
     // A tool window from its birth: turning a shown window into one would unmap and map it
     // again under the window manager's feet. This only brings it on top and activates it.
-    Gui().SetToolWindow(PlaylistWindow, true);
-    PaintSkin(PlaylistWindow, SkinImage);
+    Gui().SetToolWindow(WindowId::PlaylistWindow, true);
+    PaintSkin(WindowId::PlaylistWindow, ImageId::SkinImage);
     CreatePlaylistControls();
     FillPlaylistView();
-    Gui().SetControlState(PlaylistView, app::PlaylistIndex);
+    Gui().SetControlState(ControlId::PlaylistView, app::PlaylistIndex);
 }
 
 // Without a folder of its own the requester starts in the user's home folder.
@@ -79,59 +80,60 @@ std::string FolderPart(const std::string& path) {
 }
 
 void TogglePlaylistWindow() {
-    PlaylistWindowFlags.PlaylistShown = PlaylistWindowFlags.PlaylistShown == 0 ? 1 : 0;
-    if (PlaylistWindowFlags.PlaylistShown == 0) {
-        Gui().CloseWindow(PlaylistWindow);
+    PlaylistWindowFlags.PlaylistShown = !PlaylistWindowFlags.PlaylistShown;
+    if (!PlaylistWindowFlags.PlaylistShown) {
+        Gui().CloseWindow(WindowId::PlaylistWindow);
         return;
     }
     OpenPlaylistWindow();
 }
 
 void SelectPlaylistEntry() {
-    app::PlaylistIndex = Gui().ControlState(PlaylistView);
+    app::PlaylistIndex = Gui().ControlState(ControlId::PlaylistView);
     if (app::PlaylistIndex > 0) app::Playlist.SelectIndex(app::PlaylistIndex - 1);
-    audio::Playback.FileMode = 1;
+    audio::Playback.FileMode = true;
 }
 
 void AddPlaylistFiles() {
-    Gui().SetButtonImage(AddButton, ImageOf(AddPressedImage));
+    Gui().SetButtonImage(ControlId::AddButton, ImageOf(ImageId::AddPressedImage));
     const std::vector<std::string> paths =
         platform::TheSystem().OpenFiles(kRequesterTitle, RequesterFolder(), kMp3Filter);
     app::Settings.LastMp3Folder = paths.empty() ? std::string() : FolderPart(paths.front());
     InsertFiles(paths);
     RebuildPlaylistView();
-    Gui().SetButtonImage(AddButton, ImageOf(AddImage));
+    Gui().SetButtonImage(ControlId::AddButton, ImageOf(ImageId::AddImage));
 }
 
 void RemovePlaylistEntries() {
-    Gui().SetButtonImage(RemoveButton, ImageOf(RemovePressedImage));
+    Gui().SetButtonImage(ControlId::RemoveButton, ImageOf(ImageId::RemovePressedImage));
     if (app::Playlist.Count() >= 1) {
-        const int items = Gui().ItemCount(PlaylistView);
+        const int items = Gui().ItemCount(ControlId::PlaylistView);
         for (int i = 0; i < items; ++i) {
-            if (!Gui().IsItemSelected(PlaylistView, i)) continue;
+            if (!Gui().IsItemSelected(ControlId::PlaylistView, i)) continue;
             app::Playlist.SelectIndex(i);
             app::Playlist.MarkCurrent(kDeletionMarker);
         }
         RebuildPlaylistView();
     }
-    Gui().SetButtonImage(RemoveButton, ImageOf(RemoveImage));
+    Gui().SetButtonImage(ControlId::RemoveButton, ImageOf(ImageId::RemoveImage));
 }
 
 void FillPlaylistView() {
     app::Playlist.Reset();
-    while (app::Playlist.Next()) Gui().AddItem(PlaylistView, app::Playlist.Current()->Name);
+    while (app::Playlist.Next())
+        Gui().AddItem(ControlId::PlaylistView, app::Playlist.Current()->Name);
 }
 
 // Deleting moves the cursor back one entry, so the walk still visits every entry once.
 void RebuildPlaylistView() {
-    Gui().ClearItems(PlaylistView);
+    Gui().ClearItems(ControlId::PlaylistView);
     app::Playlist.Reset();
     while (app::Playlist.Next()) {
         const app::PlaylistEntry* entry = app::Playlist.Current();
         if (entry->Name == kDeletionMarker) {
             app::Playlist.DeleteCurrent();
         } else {
-            Gui().AddItem(PlaylistView, entry->Name);
+            Gui().AddItem(ControlId::PlaylistView, entry->Name);
         }
     }
 }

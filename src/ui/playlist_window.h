@@ -5,8 +5,8 @@
 namespace ui {
 
 struct PlaylistWindowState {
-    int PlaylistShown = 0;
-    int PlaylistShaped = 0;
+    bool PlaylistShown = false;
+    bool PlaylistShaped = false;
 };
 extern PlaylistWindowState PlaylistWindowFlags;
 

@@ -1,5 +1,7 @@
 #include "ui/skin_images.h"
 
+#include <optional>
+
 #include "common/messages.h"
 #include "platform/platform.h"
 
@@ -8,25 +10,25 @@ namespace {
 
 using namespace common;
 
-// A file and its number, with the number its pressed copy goes into (or -1).
+// A file and its number, with the number its pressed copy goes into, if it has one.
 struct SkinFile {
     const char* name;
     ImageId id;
-    int pressed_copy;
+    std::optional<ImageId> pressed_copy;
 };
 
 // The order is part of how start-up behaves: each missing file's message comes at its place.
 constexpr SkinFile kSkinFiles[] = {
-    {"skin.jpg", SkinImage, -1},
-    {"list.jpg", ListButtonImage, -1},
-    {"ajout.jpg", AddImage, AddPressedImage},
-    {"retire.jpg", RemoveImage, RemovePressedImage},
-    {"play.jpg", PlayImage, PlayPressedImage},
-    {"record.jpg", RecordImage, RecordPressedImage},
-    {"pause.jpg", PauseImage, PausePressedImage},
-    {"stop.jpg", StopImage, StopPressedImage},
-    {"oscillo.jpg", SpectrumBarImage, -1},
-    {"Coul_text.jpg", TextColourImage, -1},
+    {"skin.jpg", ImageId::SkinImage, std::nullopt},
+    {"list.jpg", ImageId::ListButtonImage, std::nullopt},
+    {"ajout.jpg", ImageId::AddImage, ImageId::AddPressedImage},
+    {"retire.jpg", ImageId::RemoveImage, ImageId::RemovePressedImage},
+    {"play.jpg", ImageId::PlayImage, ImageId::PlayPressedImage},
+    {"record.jpg", ImageId::RecordImage, ImageId::RecordPressedImage},
+    {"pause.jpg", ImageId::PauseImage, ImageId::PausePressedImage},
+    {"stop.jpg", ImageId::StopImage, ImageId::StopPressedImage},
+    {"oscillo.jpg", ImageId::SpectrumBarImage, std::nullopt},
+    {"Coul_text.jpg", ImageId::TextColourImage, std::nullopt},
 };
 
 bool LoadSkinFile(const SkinFile& file) {
@@ -58,9 +60,9 @@ const Image* ImageOf(ImageId id) {
 void LoadSkinImages() {
     for (const SkinFile& file : kSkinFiles) {
         if (!LoadSkinFile(file)) continue;
-        if (file.pressed_copy >= 0) MakeCopyOf(file.id, static_cast<ImageId>(file.pressed_copy));
+        if (file.pressed_copy) MakeCopyOf(file.id, *file.pressed_copy);
     }
-    const Image& sample = Skin.Images[TextColourImage];
+    const Image& sample = Skin.Images[ImageId::TextColourImage];
     if (sample.Contains(1, 1)) Skin.TextColour = sample.At(1, 1);
 }
 

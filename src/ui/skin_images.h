@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <string>
 
 #include "common/colour.h"
@@ -11,7 +10,7 @@ namespace ui {
 
 struct SkinState {
     std::string SkinFolder;
-    std::array<common::Image, common::kImageCount> Images;
+    common::TableById<common::ImageId, common::Image, common::kImageCount> Images;
     common::Colour TextColour = common::kBlack;
 };
 extern SkinState Skin;

@@ -18,7 +18,7 @@ int CutRun(const common::Image& image, common::Colour key, common::Mask& mask, i
 
 // The window's own picture, made afresh from the image: null when there is nothing to show.
 const common::Image* FitPicture(common::WindowId window, common::ImageId image) {
-    if (window < 0 || window >= static_cast<int>(WindowPictures.Pictures.size())) return nullptr;
+    if (!WindowPictures.Pictures.Holds(window)) return nullptr;
     platform::Gui& gui = platform::TheGui();
     common::Image& picture = WindowPictures.Pictures[window];
     picture =

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <array>
-
 #include "common/colour.h"
 #include "common/ids.h"
 #include "common/image.h"
@@ -12,7 +10,7 @@ namespace ui {
 // itself keeps its size, so opening the playlist window never squeezes the main window's
 // picture.
 struct WindowPicturesState {
-    std::array<common::Image, 2> Pictures;
+    common::TableById<common::WindowId, common::Image, 2> Pictures;
 };
 extern WindowPicturesState WindowPictures;
 

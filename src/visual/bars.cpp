@@ -31,7 +31,7 @@ void CreateBarSprites() {
     for (int i = kFirstBar; i <= kLastBar; i += kBarStep) {
         surface.CreateSprite(i, kBarWidth, kBarHeight);
         Bars.BarTable[i] = {i, kBarRestY};
-        surface.DrawImageOnSprite(i, ui::ImageOf(common::SpectrumBarImage), 0, 0);
+        surface.DrawImageOnSprite(i, ui::ImageOf(common::ImageId::SpectrumBarImage), 0, 0);
     }
 }
 
@@ -41,7 +41,7 @@ int BarTop(int bar, float value) {
 }
 
 void UpdateSpectrumBars() {
-    if (Screen.ScreenOpen != 1) return;
+    if (!Screen.ScreenOpen) return;
     platform::Surface& surface = platform::TheSurface();
     for (int i = kFirstBar; i <= kLastBar; i += kBarStep) {
         Bar& bar = Bars.BarTable[i];

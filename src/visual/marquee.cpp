@@ -41,7 +41,7 @@ void ResetMarquee() { Marquee = MarqueeState{}; }
 void LoadMarqueeFont() { platform::TheSurface().LoadFont(kMarqueeFontFace, kMarqueeFontPoints); }
 
 void MarqueeStep() {
-    if (audio::Playback.IsPlaying == 0) Marquee.MarqueeText = kIdleText;
+    if (!audio::Playback.IsPlaying) Marquee.MarqueeText = kIdleText;
     // An estimate from the character count; the real glyph widths are not used on purpose.
     Marquee.MarqueeWidth = common::CharacterCount(Marquee.MarqueeText) * kPixelsPerCharacter;
     Marquee.MarqueeX -= kScrollStep;
@@ -52,9 +52,9 @@ void MarqueeStep() {
 }
 
 void DrawWaveText(int x, int y, const std::string& text, int red, int green, int blue) {
-    if (Screen.ScreenOpen != 1) return;
+    if (!Screen.ScreenOpen) return;
     platform::Surface& surface = platform::TheSurface();
-    if (!surface.BeginScreenDrawing()) return;
+    if (!surface.HasBackBuffer()) return;
     const common::Colour colour = common::Rgb(red, green, blue);
     StepWavePhase();
     int offset = kFirstOffset;
@@ -65,7 +65,6 @@ void DrawWaveText(int x, int y, const std::string& text, int red, int green, int
         offset += surface.TextWidth(character);
         at += length;
     }
-    surface.EndScreenDrawing();
 }
 
 }  // namespace visual

@@ -17,7 +17,7 @@ constexpr int kProbeY = 58;
 
 void CloseVisualScreen() {
     platform::TheSurface().CloseScreen();
-    Screen.ScreenOpen = 0;
+    Screen.ScreenOpen = false;
 }
 
 }  // namespace
@@ -29,42 +29,42 @@ void ResetScreen() { Screen = ScreenState{}; }
 bool InitialiseDrawingLayer() { return platform::TheSurface().Initialise(); }
 
 bool OpenVisualScreen() {
-    if (!platform::TheSurface().OpenScreen(common::MainWindow, kScreenX, kScreenY, kScreenWidth,
-                                           kScreenHeight))
+    if (!platform::TheSurface().OpenScreen(common::WindowId::MainWindow, kScreenX, kScreenY,
+                                           kScreenWidth, kScreenHeight))
         return false;
-    Screen.ScreenOpen = 1;
+    Screen.ScreenOpen = true;
     CreateBarSprites();
     return true;
 }
 
 void ProbeTick() {
-    if (ProbeDesktopPixel(kProbeX, kProbeY, common::MainWindow) == 1) {
-        if (Screen.ScreenOpen == 1) CloseVisualScreen();
-    } else if (Screen.ScreenOpen == 0) {
+    if (ProbeDesktopPixel(kProbeX, kProbeY, common::WindowId::MainWindow)) {
+        if (Screen.ScreenOpen) CloseVisualScreen();
+    } else if (!Screen.ScreenOpen) {
         OpenVisualScreen();
     }
 }
 
-int ProbeDesktopPixel(int dx, int dy, int window) {
+bool ProbeDesktopPixel(int dx, int dy, common::WindowId window) {
     const platform::Point corner = platform::TheGui().WindowPosition(window);
-    if (Screen.FirstProbeDone == 0) {
+    if (!Screen.FirstProbeDone) {
         platform::TheGui().ActivateWindow(window);
-        Screen.FirstProbeDone = 1;
+        Screen.FirstProbeDone = true;
     }
     // Only exact black counts: off the desktop the colour is invalid, which is not black.
-    return ReadDesktopPixel(corner.x + dx, corner.y + dy) == common::kBlack ? 1 : 0;
+    return ReadDesktopPixel(corner.x + dx, corner.y + dy) == common::kBlack;
 }
 
 common::Colour ReadDesktopPixel(int x, int y) { return platform::TheSystem().DesktopPixel(x, y); }
 
 void PresentFrame() {
-    if (Screen.ScreenOpen != 1) return;
+    if (!Screen.ScreenOpen) return;
     platform::TheSurface().Present();
     platform::TheSurface().Clear(common::kBlack);
 }
 
 void ReleaseDrawingLayer() {
-    if (Screen.ScreenOpen == 1) CloseVisualScreen();
+    if (Screen.ScreenOpen) CloseVisualScreen();
     platform::TheSurface().Release();
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "common/colour.h"
+#include "common/ids.h"
 
 namespace visual {
 
 struct ScreenState {
-    int ScreenOpen = 0;
-    int FirstProbeDone = 0;
+    bool ScreenOpen = false;
+    bool FirstProbeDone = false;
 };
 extern ScreenState Screen;
 
@@ -14,14 +15,14 @@ void ResetScreen();
 // Brings the drawing layer up; false when the display cannot carry it.
 bool InitialiseDrawingLayer();
 // Opens the visualisation screen at (4, 4) of the main window, 290 × 50; on success ScreenOpen
-// becomes 1 and the bar sprites are made afresh.
+// becomes true and the bar sprites are made afresh.
 bool OpenVisualScreen();
 // Each tick of the probe timer: closes the screen when the desktop shows exactly black just
 // below it, reopens it when it shows anything else.
 void ProbeTick();
-// 1 when the desktop pixel at the window's corner plus (dx, dy) is exactly black, else 0. The
-// first call makes the window the active one.
-int ProbeDesktopPixel(int dx, int dy, int window);
+// Whether the desktop pixel at the window's corner plus (dx, dy) is exactly black. The first
+// call makes the window the active one.
+bool ProbeDesktopPixel(int dx, int dy, common::WindowId window);
 // The colour shown at a desktop point; the invalid colour off the desktop.
 common::Colour ReadDesktopPixel(int x, int y);
 // Last step of every pass: shows the frame drawn in this pass, then clears it to black.

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "fakes/call_log.h"
+#include "fakes/id_printing.h"
 #include "platform/gui.h"
 
 namespace fakes {
@@ -14,7 +16,7 @@ enum class ControlKind { ImageButton, ProgressBar, TrackBar, ComboBox, ListBox }
 
 struct FakeControl {
     ControlKind kind{};
-    int window = -1;
+    common::WindowId window = common::WindowId::None;
     int x = 0, y = 0, width = 0, height = 0;
     int minimum = 0, maximum = 0;
     const common::Image* image = nullptr;
@@ -39,8 +41,8 @@ struct FakeWindow {
 };
 
 struct FakeTimer {
-    int window = -1;
-    int timer = -1;
+    common::WindowId window = common::WindowId::None;
+    common::TimerId timer = common::TimerId::None;
     int period_ms = 0;
 };
 
@@ -49,66 +51,71 @@ class FakeGui final : public platform::Gui {
  public:
     explicit FakeGui(CallLog& log) : log_(log) {}
 
-    std::map<int, FakeWindow> windows;
-    std::map<int, FakeControl> controls;
+    std::map<common::WindowId, FakeWindow> windows;
+    std::map<common::ControlId, FakeControl> controls;
     std::vector<FakeTimer> timers;
     std::deque<platform::Event> queue;
     int waits = 0;
+    // With a clock (milliseconds, shared with the other fakes; none by default), a wait that
+    // finds no event lasts its whole timeout; an event waiting is taken at once.
+    std::int64_t* clock = nullptr;
     bool open_fails = false;
     // Every image set on a button after its creation, in order.
-    std::vector<std::pair<int, const common::Image*>> image_changes;
+    std::vector<std::pair<common::ControlId, const common::Image*>> image_changes;
     // Where DragWindow leaves the dragged window, as if the user had moved it there.
-    std::map<int, platform::Point> drag_targets;
+    std::map<common::WindowId, platform::Point> drag_targets;
 
-    bool OpenWindow(int window, int x, int y, int width, int height, const std::string& title,
-                    platform::WindowKind kind) override;
-    void CloseWindow(int window) override;
-    bool IsWindowOpen(int window) const override { return windows.count(window) != 0; }
-    platform::Point WindowPosition(int window) const override;
-    int WindowWidth(int window) const override;
-    int WindowHeight(int window) const override;
-    void MoveWindow(int window, int x, int y) override;
-    void SetWindowTitle(int window, const std::string& title) override;
-    void SetWindowColour(int window, common::Colour colour) override;
-    void DragWindow(int window) override;
-    void SetWindowShape(int window, const common::Mask& mask) override;
-    void SetWindowSkin(int window, const common::Image* image) override;
-    void SetToolWindow(int window, bool on) override;
-    void ActivateWindow(int window) override {
-        log_.Add("gui.ActivateWindow " + std::to_string(window));
+    bool OpenWindow(common::WindowId window, int x, int y, int width, int height,
+                    const std::string& title, platform::WindowKind kind) override;
+    void CloseWindow(common::WindowId window) override;
+    bool IsWindowOpen(common::WindowId window) const override { return windows.count(window) != 0; }
+    platform::Point WindowPosition(common::WindowId window) const override;
+    int WindowWidth(common::WindowId window) const override;
+    int WindowHeight(common::WindowId window) const override;
+    void MoveWindow(common::WindowId window, int x, int y) override;
+    void SetWindowTitle(common::WindowId window, const std::string& title) override;
+    void SetWindowColour(common::WindowId window, common::Colour colour) override;
+    void DragWindow(common::WindowId window) override;
+    void SetWindowShape(common::WindowId window, const common::Mask& mask) override;
+    void SetWindowSkin(common::WindowId window, const common::Image* image) override;
+    void SetToolWindow(common::WindowId window, bool on) override;
+    void ActivateWindow(common::WindowId window) override {
+        log_.Add("gui.ActivateWindow " + std::to_string(common::NumberOf(window)));
     }
-    void CreateImageButton(int control, int x, int y, int width, int height,
+    void CreateImageButton(common::ControlId control, int x, int y, int width, int height,
                            const common::Image* image) override;
-    void SetButtonImage(int control, const common::Image* image) override;
-    void CreateProgressBar(int control, int x, int y, int width, int height, int minimum,
-                           int maximum) override;
-    void CreateTrackBar(int control, int x, int y, int width, int height, int minimum,
+    void SetButtonImage(common::ControlId control, const common::Image* image) override;
+    void CreateProgressBar(common::ControlId control, int x, int y, int width, int height,
+                           int minimum, int maximum) override;
+    void CreateTrackBar(common::ControlId control, int x, int y, int width, int height, int minimum,
                         int maximum) override;
-    void CreateComboBox(int control, int x, int y, int width, int height) override;
-    void CreateListBox(int control, int x, int y, int width, int height) override;
-    void ClearItems(int control) override;
-    int ItemCount(int control) const override;
-    bool IsItemSelected(int control, int index) const override;
-    void AddItem(int control, const std::string& text) override;
-    std::string ItemText(int control, int index) const override;
-    void SetControlRange(int control, int minimum, int maximum) override;
-    void SetControlColours(int control, common::Colour text, common::Colour background) override;
-    void HideControl(int control, bool hidden) override;
-    void SetControlState(int control, int value) override;
-    int ControlState(int control) const override;
-    void AddTimer(int window, int timer, int period_ms) override;
+    void CreateComboBox(common::ControlId control, int x, int y, int width, int height) override;
+    void CreateListBox(common::ControlId control, int x, int y, int width, int height) override;
+    void ClearItems(common::ControlId control) override;
+    int ItemCount(common::ControlId control) const override;
+    bool IsItemSelected(common::ControlId control, int index) const override;
+    void AddItem(common::ControlId control, const std::string& text) override;
+    std::string ItemText(common::ControlId control, int index) const override;
+    void SetControlRange(common::ControlId control, int minimum, int maximum) override;
+    void SetControlColours(common::ControlId control, common::Colour text,
+                           common::Colour background) override;
+    void HideControl(common::ControlId control, bool hidden) override;
+    void SetControlState(common::ControlId control, int value) override;
+    int ControlState(common::ControlId control) const override;
+    void AddTimer(common::WindowId window, common::TimerId timer, int period_ms) override;
     platform::Event WaitWindowEvent(int timeout_ms) override;
     void PostEvent(const platform::Event& event) override;
-    void DiscardControlEvents(int control) override;
+    void DiscardControlEvents(common::ControlId control) override;
 
  private:
-    FakeControl* Find(int control);
-    FakeControl& Create(int control, ControlKind kind, int x, int y, int width, int height);
-    void CreateRanged(int control, ControlKind kind, int x, int y, int width, int height,
-                      int minimum, int maximum);
+    FakeControl* Find(common::ControlId control);
+    FakeControl& Create(common::ControlId control, ControlKind kind, int x, int y, int width,
+                        int height);
+    void CreateRanged(common::ControlId control, ControlKind kind, int x, int y, int width,
+                      int height, int minimum, int maximum);
 
     CallLog& log_;
-    int current_window_ = -1;
+    common::WindowId current_window_ = common::WindowId::None;
 };
 
 }  // namespace fakes

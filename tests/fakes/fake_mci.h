@@ -13,7 +13,6 @@ class FakeMci final : public platform::Mci {
  public:
     explicit FakeMci(CallLog& log) : log_(log) {}
 
-    static constexpr int kDuplicateAlias = 289;
     bool open = false;
 
     int Send(const std::string& command, std::string& reply) override;

@@ -1,5 +1,7 @@
 #include "fakes/fake_surface.h"
 
+#include <algorithm>
+
 namespace fakes {
 
 bool FakeSurface::Initialise() {
@@ -12,11 +14,13 @@ bool FakeSurface::LoadFont(const std::string& face, int points) {
     return true;
 }
 
-bool FakeSurface::OpenScreen(int window, int x, int y, int width, int height) {
-    log_.Add("surface.OpenScreen " + std::to_string(window) + " " + std::to_string(x) + " " +
-             std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(height));
+bool FakeSurface::OpenScreen(common::WindowId window, int x, int y, int width, int height) {
+    log_.Add("surface.OpenScreen " + std::to_string(common::NumberOf(window)) + " " +
+             std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
+             std::to_string(height));
     CloseScreen();
     screen_open = !open_fails;
+    if (clock) next_frame_ms = *clock;
     return screen_open;
 }
 
@@ -30,9 +34,25 @@ void FakeSurface::CloseScreen() {
 void FakeSurface::Present() {
     if (!screen_open) return;
     log_.Add("surface.Present");
+    if (clock) PaceFrame();
     ++presents;
     displayed.clear();
     texts.clear();
+}
+
+// Sleeps until the frame is due, then schedules the next one a period later (from now, when
+// this one came late).
+void FakeSurface::PaceFrame() {
+    if (*clock < next_frame_ms) {
+        slept_in_present_ms += next_frame_ms - *clock;
+        *clock = next_frame_ms;
+    }
+    next_frame_ms = std::max(next_frame_ms + frame_period_ms, *clock);
+}
+
+int FakeSurface::MsUntilNextFrame() const {
+    if (!clock || !screen_open || next_frame_ms <= *clock) return 0;
+    return static_cast<int>(next_frame_ms - *clock);
 }
 
 void FakeSurface::Clear(common::Colour colour) {

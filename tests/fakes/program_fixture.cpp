@@ -49,7 +49,7 @@ void ProgramTest::MakeSkinFolder() {
 void ProgramTest::StartRunningAt(int x, int y) {
     MakeSkinFolder();
     ASSERT_EQ(StartUpResult(), std::nullopt);
-    gui.MoveWindow(common::MainWindow, x, y);
+    gui.MoveWindow(common::WindowId::MainWindow, x, y);
     log.calls.clear();
 }
 

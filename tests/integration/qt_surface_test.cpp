@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QWidget>
+#include <chrono>
 #include <cstdlib>
 
 #include "app/program_state.h"
@@ -27,8 +28,8 @@ class QtSurfaceTest : public ::testing::Test {
     void SetUp() override {
         app::ResetProgramState();
         platform::Bind({&gui, nullptr, &surface, nullptr});
-        ASSERT_TRUE(
-            gui.OpenWindow(MainWindow, 0, 0, 300, 140, "Vexa Radio", platform::WindowKind::kPlain));
+        ASSERT_TRUE(gui.OpenWindow(WindowId::MainWindow, 0, 0, 300, 140, "Vexa Radio",
+                                   platform::WindowKind::kPlain));
     }
     void TearDown() override {
         surface.CloseScreen();
@@ -37,7 +38,7 @@ class QtSurfaceTest : public ::testing::Test {
     }
 
     QtGui gui;
-    QtSurface surface{gui};
+    QtSurface surface{[this](WindowId window) { return gui.WindowWidget(window); }};
 };
 
 // Column 0 reddish, column 1 bluish, every row different.
@@ -51,7 +52,7 @@ Image BarPicture() {
 }
 
 TEST_F(QtSurfaceTest, TheBarsOfAFixedSpectrumGiveExactlyTheExpectedFrame) {
-    ui::Skin.Images[SpectrumBarImage] = BarPicture();
+    ui::Skin.Images[ImageId::SpectrumBarImage] = BarPicture();
     ASSERT_TRUE(visual::OpenVisualScreen());
     const std::pair<int, float> values[] = {
         {1, 1.0f},        // top at 18: the whole sprite
@@ -90,8 +91,8 @@ TEST_F(QtSurfaceTest, TheBarsOfAFixedSpectrumGiveExactlyTheExpectedFrame) {
 }
 
 TEST_F(QtSurfaceTest, TheScreenIsAMouseTransparentAreaOfTheWindowAndClosingRemovesIt) {
-    ASSERT_TRUE(surface.OpenScreen(MainWindow, 4, 4, 290, 50));
-    QWidget* window = gui.WindowWidget(MainWindow);
+    ASSERT_TRUE(surface.OpenScreen(WindowId::MainWindow, 4, 4, 290, 50));
+    QWidget* window = gui.WindowWidget(WindowId::MainWindow);
     ASSERT_EQ(window->children().size(), 1);
     auto* area = qobject_cast<QWidget*>(window->children().front());
     ASSERT_NE(area, nullptr);
@@ -102,7 +103,7 @@ TEST_F(QtSurfaceTest, TheScreenIsAMouseTransparentAreaOfTheWindowAndClosingRemov
     surface.CloseScreen();
 
     EXPECT_TRUE(window->children().isEmpty());
-    EXPECT_FALSE(surface.BeginScreenDrawing());
+    EXPECT_FALSE(surface.HasBackBuffer());
     EXPECT_FALSE(surface.DrawImageOnSprite(1, nullptr, 0, 0));
 }
 
@@ -124,9 +125,29 @@ TEST_F(QtSurfaceTest, TheMarqueeFontIsComicNeueElseAPlainSansSerif) {
     }
 }
 
+// The loop waits for events until MsUntilNextFrame; a Present that comes earlier (an event cut
+// the wait short) sleeps the rest itself, so no frame is shown before it is due.
+TEST_F(QtSurfaceTest, TheNextFrameIsDueOneRefreshPeriodAfterTheLast) {
+    EXPECT_EQ(surface.MsUntilNextFrame(), 0);  // no screen
+    ASSERT_TRUE(surface.OpenScreen(WindowId::MainWindow, 4, 4, 290, 50));
+    surface.Present();
+    const int period_ms = 1000 / 60 + 1;  // offscreen reports no refresh rate: 60 Hz is assumed
+    const int due_in = surface.MsUntilNextFrame();
+    EXPECT_LE(due_in, period_ms);
+
+    const auto before = std::chrono::steady_clock::now();
+    surface.Present();
+    const auto slept = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(std::chrono::ceil<std::chrono::milliseconds>(slept).count(), due_in - 1);
+    EXPECT_LE(surface.MsUntilNextFrame(), period_ms);
+
+    surface.CloseScreen();
+    EXPECT_EQ(surface.MsUntilNextFrame(), 0);
+}
+
 TEST_F(QtSurfaceTest, TextPaintsOnlyItsGlyphsInItsColour) {
     ASSERT_TRUE(surface.LoadFont("Comic Sans MS", 12));
-    ASSERT_TRUE(surface.OpenScreen(MainWindow, 4, 4, 290, 50));
+    ASSERT_TRUE(surface.OpenScreen(WindowId::MainWindow, 4, 4, 290, 50));
     surface.Clear(Rgb(0, 0, 40));
 
     ASSERT_TRUE(surface.DrawText(10, 10, "W", Rgb(250, 250, 0)));

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/ids.h"
 #include "fakes/program_fixture.h"
 #include "visual/marquee.h"
+#include "visual/screen.h"
 
 namespace {
 
@@ -20,15 +22,15 @@ class EventLoopTest : public fakes::ProgramTest {
     }
 
     void OpenPlaylistWindow(int x, int y) {
-        gui.OpenWindow(PlaylistWindow, x, y, kPlaylistWindowWidth, kPlaylistWindowHeight,
+        gui.OpenWindow(WindowId::PlaylistWindow, x, y, kPlaylistWindowWidth, kPlaylistWindowHeight,
                        "Mp3_list", platform::WindowKind::kTool);
     }
 };
 
 TEST_F(EventLoopTest, EachPassWaitsTwoMillisecondsAndTakesExactlyOneEvent) {
-    gui.queue = {{ControlEvent, MainWindow, PlayButton},
-                 {ControlEvent, MainWindow, StopButton},
-                 {ControlEvent, MainWindow, PositionBar}};
+    gui.queue = {{EventKind::ControlEvent, WindowId::MainWindow, ControlId::PlayButton},
+                 {EventKind::ControlEvent, WindowId::MainWindow, ControlId::StopButton},
+                 {EventKind::ControlEvent, WindowId::MainWindow, ControlId::PositionBar}};
 
     ASSERT_EQ(PassResult(), std::nullopt);
 
@@ -37,8 +39,44 @@ TEST_F(EventLoopTest, EachPassWaitsTwoMillisecondsAndTakesExactlyOneEvent) {
     EXPECT_EQ(gui.queue.size(), 2u);
 }
 
+// The loop sleeps once per frame, in its wait for events, so that an event arriving before the
+// frame is due is taken at once; Present only sleeps what an event cut short.
+TEST_F(EventLoopTest, APassWaitsForEventsUntilTheNextFrameIsDue) {
+    gui.clock = surface.clock = &system.steady_ms;
+    surface.frame_period_ms = 16;
+    ASSERT_TRUE(visual::Screen.ScreenOpen);
+
+    // The screen opened before the clock was set: the first two frames set the schedule.
+    for (int pass = 0; pass < 2; ++pass) ASSERT_EQ(PassResult(), std::nullopt);
+    const std::int64_t idle_start = system.steady_ms;
+    log.calls.clear();
+    for (int pass = 0; pass < 10; ++pass) ASSERT_EQ(PassResult(), std::nullopt);
+    const auto waits = std::count_if(log.calls.begin(), log.calls.end(), [](const auto& call) {
+        return call.starts_with("gui.WaitWindowEvent");
+    });
+    EXPECT_EQ(waits, 10);
+    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "gui.WaitWindowEvent 16"), 10);
+    EXPECT_EQ(surface.slept_in_present_ms, 0);
+    const std::int64_t idle_end = system.steady_ms;
+    EXPECT_EQ(idle_end - idle_start, 160);
+
+    gui.queue = {{EventKind::ControlEvent, WindowId::MainWindow, ControlId::PositionBar}};
+    ASSERT_EQ(PassResult(), std::nullopt);
+    EXPECT_EQ(surface.slept_in_present_ms, 16);
+    EXPECT_EQ(system.steady_ms, idle_end + 16);
+
+    // Without a screen there is no frame to wait for.
+    visual::ReleaseDrawingLayer();
+    log.calls.clear();
+    ASSERT_EQ(PassResult(), std::nullopt);
+    EXPECT_EQ(log.calls.front(), "gui.WaitWindowEvent 2");
+}
+
 TEST_F(EventLoopTest, TheTailRunsOnEveryPassWithOrWithoutAnEvent) {
-    gui.queue = {{ControlEvent, MainWindow, PositionBar}, {TimerEvent, MainWindow, ProbeTimer}};
+    gui.queue = {{EventKind::ControlEvent, WindowId::MainWindow, ControlId::PositionBar},
+                 {.kind = EventKind::TimerEvent,
+                  .window = WindowId::MainWindow,
+                  .timer = TimerId::ProbeTimer}};
 
     for (int pass = 1; pass <= 4; ++pass) {
         ASSERT_EQ(PassResult(), std::nullopt);
@@ -48,16 +86,16 @@ TEST_F(EventLoopTest, TheTailRunsOnEveryPassWithOrWithoutAnEvent) {
 }
 
 TEST_F(EventLoopTest, ARightPressInTheMainWindowEndsAtOnceWithoutSaving) {
-    gui.queue = {{RightButtonPress, MainWindow, 0}};
+    gui.queue = {{EventKind::RightButtonPress, WindowId::MainWindow}};
 
     EXPECT_EQ(PassResult(), 0);
 
     EXPECT_TRUE(system.sleeps.empty());
-    EXPECT_FALSE(gui.IsWindowOpen(MainWindow));
+    EXPECT_FALSE(gui.IsWindowOpen(WindowId::MainWindow));
 }
 
 TEST_F(EventLoopTest, ACloseRequestPausesHalfASecondThenClosesTheWindowAndEnds) {
-    gui.queue = {{CloseRequest, MainWindow, 0}};
+    gui.queue = {{EventKind::CloseRequest, WindowId::MainWindow}};
 
     EXPECT_EQ(PassResult(), 0);
 
@@ -68,33 +106,33 @@ TEST_F(EventLoopTest, ACloseRequestPausesHalfASecondThenClosesTheWindowAndEnds) 
 }
 
 TEST_F(EventLoopTest, OnlyTheOrderlyExitRewritesTheSettingsAndTheNextStartRestoresThem) {
-    gui.SetControlState(StationCombo, 37);
-    gui.queue = {{RightButtonPress, MainWindow, 0}};
+    gui.SetControlState(ControlId::StationCombo, 37);
+    gui.queue = {{EventKind::RightButtonPress, WindowId::MainWindow}};
     ASSERT_EQ(PassResult(), 0);
     EXPECT_EQ(std::filesystem::file_size("config.txt"), 0u);
 
     ASSERT_EQ(StartUpResult(), std::nullopt);
-    gui.MoveWindow(MainWindow, 100, 200);
-    gui.SetControlState(StationCombo, 37);
-    gui.queue = {{CloseRequest, MainWindow, 0}};
+    gui.MoveWindow(WindowId::MainWindow, 100, 200);
+    gui.SetControlState(ControlId::StationCombo, 37);
+    gui.queue = {{EventKind::CloseRequest, WindowId::MainWindow}};
     ASSERT_EQ(PassResult(), 0);
     EXPECT_EQ(std::filesystem::file_size("config.txt"), 22u);
 
     ASSERT_EQ(StartUpResult(), std::nullopt);
-    EXPECT_EQ(gui.WindowPosition(MainWindow).x, 100);
-    EXPECT_EQ(gui.WindowPosition(MainWindow).y, 200);
-    EXPECT_EQ(gui.ControlState(StationCombo), 37);
+    EXPECT_EQ(gui.WindowPosition(WindowId::MainWindow).x, 100);
+    EXPECT_EQ(gui.WindowPosition(WindowId::MainWindow).y, 200);
+    EXPECT_EQ(gui.ControlState(ControlId::StationCombo), 37);
 }
 
 TEST_F(EventLoopTest, ARightPressInThePlaylistWindowEndsInOrderOnTheNextPass) {
     OpenPlaylistWindow(100, 340);
-    gui.queue = {{RightButtonPress, PlaylistWindow, 0}};
+    gui.queue = {{EventKind::RightButtonPress, WindowId::PlaylistWindow}};
 
     ASSERT_EQ(PassResult(), std::nullopt);
     EXPECT_TRUE(system.sleeps.empty());
     ASSERT_EQ(gui.queue.size(), 1u);
-    EXPECT_EQ(gui.queue.front().kind, CloseRequest);
-    EXPECT_EQ(gui.queue.front().window, MainWindow);
+    EXPECT_EQ(gui.queue.front().kind, EventKind::CloseRequest);
+    EXPECT_EQ(gui.queue.front().window, WindowId::MainWindow);
 
     EXPECT_EQ(PassResult(), 0);
     EXPECT_EQ(system.sleeps, std::vector<int>{500});
@@ -102,21 +140,22 @@ TEST_F(EventLoopTest, ARightPressInThePlaylistWindowEndsInOrderOnTheNextPass) {
 
 TEST_F(EventLoopTest, EventsThatNoRuleTakesChangeNothing) {
     OpenPlaylistWindow(100, 340);
+    // Numbers the program has no name for come by a cast, as a toolkit could still deliver them.
     const Event ignored[] = {
-        {CloseRequest, PlaylistWindow, 0},  // the playlist window stays open
-        {TimerEvent, MainWindow, 3},
-        {ControlEvent, MainWindow, 10},
-        {ControlEvent, MainWindow, PositionBar},
-        {515, MainWindow, 0},  // a double click on the background
-        {RightButtonPress, 7, 0},
-        {ControlEvent, PlaylistWindow, PlayButton},
+        {EventKind::CloseRequest, WindowId::PlaylistWindow},  // the playlist window stays open
+        {.kind = EventKind::TimerEvent, .window = WindowId::MainWindow, .timer = TimerId{3}},
+        {EventKind::ControlEvent, WindowId::MainWindow, ControlId{10}},
+        {EventKind::ControlEvent, WindowId::MainWindow, ControlId::PositionBar},
+        {EventKind{515}, WindowId::MainWindow},  // a double click on the background
+        {EventKind::RightButtonPress, WindowId{7}},
+        {EventKind::ControlEvent, WindowId::PlaylistWindow, ControlId::PlayButton},
     };
     for (const Event& event : ignored) {
-        SCOPED_TRACE(event.kind);
+        SCOPED_TRACE(NumberOf(event.kind));
         gui.queue = {event};
         ASSERT_EQ(PassResult(), std::nullopt);
-        EXPECT_TRUE(gui.IsWindowOpen(MainWindow));
-        EXPECT_TRUE(gui.IsWindowOpen(PlaylistWindow));
+        EXPECT_TRUE(gui.IsWindowOpen(WindowId::MainWindow));
+        EXPECT_TRUE(gui.IsWindowOpen(WindowId::PlaylistWindow));
         EXPECT_TRUE(gui.queue.empty());
     }
     EXPECT_TRUE(system.sleeps.empty());
@@ -127,7 +166,7 @@ TEST_F(EventLoopTest, DraggingOneWindowBringsTheOtherAlongWhenTheButtonIsRelease
     struct Case {
         const char* what;
         bool playlist_open;
-        int dragged;
+        WindowId dragged;
         platform::Point released_at;
         platform::Point main_after;
         platform::Point playlist_after;
@@ -135,33 +174,33 @@ TEST_F(EventLoopTest, DraggingOneWindowBringsTheOtherAlongWhenTheButtonIsRelease
     const Case cases[] = {
         {"main dragged, playlist follows below",
          true,
-         MainWindow,
+         WindowId::MainWindow,
          {300, 50},
          {300, 50},
          {300, 190}},
         {"playlist dragged, main follows above",
          true,
-         PlaylistWindow,
+         WindowId::PlaylistWindow,
          {10, 500},
          {10, 360},
          {10, 500}},
-        {"main dragged alone", false, MainWindow, {-20, 5}, {-20, 5}, {}},
+        {"main dragged alone", false, WindowId::MainWindow, {-20, 5}, {-20, 5}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gui.CloseWindow(PlaylistWindow);
-        gui.MoveWindow(MainWindow, 100, 200);
+        gui.CloseWindow(WindowId::PlaylistWindow);
+        gui.MoveWindow(WindowId::MainWindow, 100, 200);
         if (c.playlist_open) OpenPlaylistWindow(100, 340);
         gui.drag_targets = {{c.dragged, c.released_at}};
-        gui.queue = {{LeftButtonPress, c.dragged, 0}};
+        gui.queue = {{EventKind::LeftButtonPress, c.dragged}};
 
         ASSERT_EQ(PassResult(), std::nullopt);
 
-        EXPECT_EQ(gui.WindowPosition(MainWindow).x, c.main_after.x);
-        EXPECT_EQ(gui.WindowPosition(MainWindow).y, c.main_after.y);
-        EXPECT_EQ(gui.IsWindowOpen(PlaylistWindow), c.playlist_open);
-        EXPECT_EQ(gui.WindowPosition(PlaylistWindow).x, c.playlist_after.x);
-        EXPECT_EQ(gui.WindowPosition(PlaylistWindow).y, c.playlist_after.y);
+        EXPECT_EQ(gui.WindowPosition(WindowId::MainWindow).x, c.main_after.x);
+        EXPECT_EQ(gui.WindowPosition(WindowId::MainWindow).y, c.main_after.y);
+        EXPECT_EQ(gui.IsWindowOpen(WindowId::PlaylistWindow), c.playlist_open);
+        EXPECT_EQ(gui.WindowPosition(WindowId::PlaylistWindow).x, c.playlist_after.x);
+        EXPECT_EQ(gui.WindowPosition(WindowId::PlaylistWindow).y, c.playlist_after.y);
     }
 }
 

@@ -22,8 +22,8 @@ TEST_F(MainWindowTest, OpensBorderlessWindowAtTheStoredPositionWithBlackBackgrou
 
     ui::OpenMainWindow();
 
-    ASSERT_TRUE(gui.IsWindowOpen(MainWindow));
-    const fakes::FakeWindow& window = gui.windows[MainWindow];
+    ASSERT_TRUE(gui.IsWindowOpen(WindowId::MainWindow));
+    const fakes::FakeWindow& window = gui.windows[WindowId::MainWindow];
     EXPECT_EQ(window.x, -40);
     EXPECT_EQ(window.y, 2000);
     EXPECT_EQ(window.width, 300);
@@ -32,37 +32,37 @@ TEST_F(MainWindowTest, OpensBorderlessWindowAtTheStoredPositionWithBlackBackgrou
     EXPECT_TRUE(window.has_colour);
     EXPECT_EQ(window.colour, kBlack);
     ASSERT_EQ(gui.timers.size(), 1u);
-    EXPECT_EQ(gui.timers[0].window, MainWindow);
-    EXPECT_EQ(gui.timers[0].timer, ProbeTimer);
+    EXPECT_EQ(gui.timers[0].window, WindowId::MainWindow);
+    EXPECT_EQ(gui.timers[0].timer, TimerId::ProbeTimer);
     EXPECT_EQ(gui.timers[0].period_ms, 2000);
 }
 
 TEST_F(MainWindowTest, CreatesEveryControlAtItsPlaceInsideTheMainWindow) {
     struct Expected {
-        int control;
+        ControlId control;
         ControlKind kind;
         int x, y, width, height;
     };
     const Expected expected[] = {
-        {PlayButton, ControlKind::ImageButton, 15, 60, 40, 25},
-        {PauseButton, ControlKind::ImageButton, 60, 60, 40, 25},
-        {StopButton, ControlKind::ImageButton, 105, 60, 40, 25},
-        {RecordButton, ControlKind::ImageButton, 170, 60, 40, 25},
-        {PlaylistButton, ControlKind::ImageButton, 280, 120, 20, 20},
-        {PositionBar, ControlKind::ProgressBar, 5, 110, 275, 8},
-        {VolumeSlider, ControlKind::TrackBar, 285, 60, 8, 60},
-        {StationCombo, ControlKind::ComboBox, 5, 120, 275, 20},
+        {ControlId::PlayButton, ControlKind::ImageButton, 15, 60, 40, 25},
+        {ControlId::PauseButton, ControlKind::ImageButton, 60, 60, 40, 25},
+        {ControlId::StopButton, ControlKind::ImageButton, 105, 60, 40, 25},
+        {ControlId::RecordButton, ControlKind::ImageButton, 170, 60, 40, 25},
+        {ControlId::PlaylistButton, ControlKind::ImageButton, 280, 120, 20, 20},
+        {ControlId::PositionBar, ControlKind::ProgressBar, 5, 110, 275, 8},
+        {ControlId::VolumeSlider, ControlKind::TrackBar, 285, 60, 8, 60},
+        {ControlId::StationCombo, ControlKind::ComboBox, 5, 120, 275, 20},
     };
 
     ui::OpenMainWindow();
 
     EXPECT_EQ(gui.controls.size(), std::size(expected));
     for (const Expected& e : expected) {
-        SCOPED_TRACE(e.control);
+        SCOPED_TRACE(NumberOf(e.control));
         ASSERT_TRUE(gui.controls.count(e.control));
         const fakes::FakeControl& control = gui.controls[e.control];
         EXPECT_EQ(control.kind, e.kind);
-        EXPECT_EQ(control.window, MainWindow);
+        EXPECT_EQ(control.window, WindowId::MainWindow);
         EXPECT_EQ(control.x, e.x);
         EXPECT_EQ(control.y, e.y);
         EXPECT_EQ(control.width, e.width);
@@ -75,17 +75,17 @@ TEST_F(MainWindowTest, GivesControlsTheirRangesStatesAndColours) {
 
     ui::OpenMainWindow();
 
-    const fakes::FakeControl& bar = gui.controls[PositionBar];
+    const fakes::FakeControl& bar = gui.controls[ControlId::PositionBar];
     EXPECT_EQ(bar.minimum, 0);
     EXPECT_EQ(bar.maximum, 100);
     EXPECT_EQ(bar.state, 0);
     EXPECT_TRUE(bar.hidden);
-    const fakes::FakeControl& slider = gui.controls[VolumeSlider];
+    const fakes::FakeControl& slider = gui.controls[ControlId::VolumeSlider];
     EXPECT_EQ(slider.minimum, 0);
     EXPECT_EQ(slider.maximum, 255);
     EXPECT_EQ(slider.text, Rgb(17, 153, 2));
     EXPECT_EQ(slider.background, Rgb(30, 55, 22));
-    const fakes::FakeControl& combo = gui.controls[StationCombo];
+    const fakes::FakeControl& combo = gui.controls[ControlId::StationCombo];
     EXPECT_EQ(combo.state, -1);
     EXPECT_TRUE(combo.has_colours);
     EXPECT_EQ(combo.text, Rgb(200, 180, 20));
@@ -103,21 +103,22 @@ TEST_F(MainWindowTest, SliderStandsAtTheStoredVolumeRoundedHalfToEven) {
 
         ui::OpenMainWindow();
 
-        EXPECT_EQ(gui.ControlState(VolumeSlider), expected);
+        EXPECT_EQ(gui.ControlState(ControlId::VolumeSlider), expected);
     }
 }
 
 TEST_F(MainWindowTest, ButtonsShowTheirSkinImagesOrNothingWhenAnImageIsMissing) {
-    ui::Skin.Images[PlayImage] = Image(50, 30);
-    ui::Skin.Images[ListButtonImage] = Image(20, 20);
+    ui::Skin.Images[ImageId::PlayImage] = Image(50, 30);
+    ui::Skin.Images[ImageId::ListButtonImage] = Image(20, 20);
 
     ui::OpenMainWindow();
 
-    EXPECT_EQ(gui.controls[PlayButton].image, &ui::Skin.Images[PlayImage]);
-    EXPECT_EQ(gui.controls[PlaylistButton].image, &ui::Skin.Images[ListButtonImage]);
-    EXPECT_EQ(gui.controls[PauseButton].image, nullptr);
-    EXPECT_EQ(gui.controls[StopButton].image, nullptr);
-    EXPECT_EQ(gui.controls[RecordButton].image, nullptr);
+    EXPECT_EQ(gui.controls[ControlId::PlayButton].image, &ui::Skin.Images[ImageId::PlayImage]);
+    EXPECT_EQ(gui.controls[ControlId::PlaylistButton].image,
+              &ui::Skin.Images[ImageId::ListButtonImage]);
+    EXPECT_EQ(gui.controls[ControlId::PauseButton].image, nullptr);
+    EXPECT_EQ(gui.controls[ControlId::StopButton].image, nullptr);
+    EXPECT_EQ(gui.controls[ControlId::RecordButton].image, nullptr);
 }
 
 TEST_F(MainWindowTest, AWindowThatFailsToOpenGetsNoControlsColourOrTimer) {

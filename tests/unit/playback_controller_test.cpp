@@ -25,63 +25,66 @@ class PlaybackTest : public fakes::ProgramTest {
         ProgramTest::SetUp();
         MakeSkinFolder();
         ASSERT_EQ(StartUpResult(), std::nullopt);
-        for (ImageId id : {PlayImage, PlayPressedImage, PauseImage, PausePressedImage, StopImage,
-                           StopPressedImage, RecordImage, RecordPressedImage})
+        for (ImageId id :
+             {ImageId::PlayImage, ImageId::PlayPressedImage, ImageId::PauseImage,
+              ImageId::PausePressedImage, ImageId::StopImage, ImageId::StopPressedImage,
+              ImageId::RecordImage, ImageId::RecordPressedImage})
             ui::Skin.Images[id] = Image(40, 25);
         audio.lengths = {{kBfm, 0}, {"/m/a.mp3", 5000}, {"/m/b.mp3", 7000}};
         log.calls.clear();
     }
 
-    void Click(int control) {
-        gui.queue.push_back({ControlEvent, MainWindow, control});
+    void Click(ControlId control) {
+        gui.queue.push_back({EventKind::ControlEvent, WindowId::MainWindow, control});
         ASSERT_EQ(PassResult(), std::nullopt);
     }
     void Select(int item) {
-        gui.SetControlState(StationCombo, item);
-        Click(StationCombo);
+        gui.SetControlState(ControlId::StationCombo, item);
+        Click(ControlId::StationCombo);
     }
     void SetSlider(int value) {
-        gui.SetControlState(VolumeSlider, value);
-        Click(VolumeSlider);
+        gui.SetControlState(ControlId::VolumeSlider, value);
+        Click(ControlId::VolumeSlider);
     }
     // Two files in the playlist, file mode, entry `index` chosen.
     void UseFiles(int index) {
         app::Playlist.Insert() = {"a.mp3", "/m/a.mp3"};
         app::Playlist.Insert() = {"b.mp3", "/m/b.mp3"};
         app::PlaylistIndex = index;
-        Playback.FileMode = 1;
+        Playback.FileMode = true;
     }
-    std::string Title() { return gui.windows[MainWindow].title; }
-    bool BarHidden() { return gui.controls[PositionBar].hidden; }
+    std::string Title() { return gui.windows[WindowId::MainWindow].title; }
+    bool BarHidden() { return gui.controls[ControlId::PositionBar].hidden; }
     const Image* ImageOf(ImageId id) { return &ui::Skin.Images[id]; }
 };
 
 TEST_F(PlaybackTest, PlayingAStationOpensItsAddressAndShowsItsName) {
-    gui.HideControl(PositionBar, false);
-    gui.OpenWindow(PlaylistWindow, 0, 140, 300, 180, "Mp3_list", platform::WindowKind::kTool);
-    gui.OpenWindow(MainWindow, 0, 0, 300, 140, gui.windows[MainWindow].title,
+    gui.HideControl(ControlId::PositionBar, false);
+    gui.OpenWindow(WindowId::PlaylistWindow, 0, 140, 300, 180, "Mp3_list",
+                   platform::WindowKind::kTool);
+    gui.OpenWindow(WindowId::MainWindow, 0, 0, 300, 140, gui.windows[WindowId::MainWindow].title,
                    platform::WindowKind::kPlain);
 
-    Click(PlayButton);
+    Click(ControlId::PlayButton);
 
     EXPECT_TRUE(log.Contains(std::string("audio.CreateStream ") + kBfm + " 128"));
     EXPECT_TRUE(log.Contains("audio.PlaySound 1"));
     EXPECT_LT(log.IndexOf("audio.PlaySound 1"), log.IndexOf("audio.SetVolume 101"));
-    EXPECT_EQ(Playback.IsPlaying, 1);
+    EXPECT_TRUE(Playback.IsPlaying);
     EXPECT_EQ(Title(), "Bfm");
     EXPECT_EQ(Marquee.MarqueeText, "++++++++Bfm++++++++");
     EXPECT_TRUE(BarHidden());
-    EXPECT_FALSE(gui.IsWindowOpen(PlaylistWindow));
-    EXPECT_EQ(gui.image_changes,
-              (std::vector<std::pair<int, const Image*>>{{PlayButton, ImageOf(PlayPressedImage)},
-                                                         {PlayButton, ImageOf(PlayImage)}}));
+    EXPECT_FALSE(gui.IsWindowOpen(WindowId::PlaylistWindow));
+    EXPECT_EQ(gui.image_changes, (std::vector<std::pair<ControlId, const Image*>>{
+                                     {ControlId::PlayButton, ImageOf(ImageId::PlayPressedImage)},
+                                     {ControlId::PlayButton, ImageOf(ImageId::PlayImage)}}));
 }
 
 TEST_F(PlaybackTest, TheAddressIsTrimmedAndLowerCasedAndTheNameTrimmed) {
     app::StationTable[0] = {" Radio FG ", " HTTP://Example.COM:8000/Live.MP3?Key=A "};
     audio.lengths["http://example.com:8000/live.mp3?key=a"] = 0;
 
-    Click(PlayButton);
+    Click(ControlId::PlayButton);
 
     EXPECT_TRUE(log.Contains("audio.CreateStream http://example.com:8000/live.mp3?key=a 128"));
     EXPECT_EQ(Title(), "Radio FG");
@@ -89,8 +92,8 @@ TEST_F(PlaybackTest, TheAddressIsTrimmedAndLowerCasedAndTheNameTrimmed) {
 }
 
 TEST_F(PlaybackTest, PlayDuringPlayOpensASecondSoundWithoutStoppingTheFirst) {
-    Click(PlayButton);
-    Click(PlayButton);
+    Click(ControlId::PlayButton);
+    Click(ControlId::PlayButton);
 
     EXPECT_TRUE(log.Contains("audio.PlaySound 2"));
     EXPECT_FALSE(log.Contains("audio.Stop 101"));
@@ -100,19 +103,23 @@ TEST_F(PlaybackTest, PlayDuringPlayOpensASecondSoundWithoutStoppingTheFirst) {
 // Each Stop or Pause waits half a second: clicks on them meanwhile are dropped, whatever else
 // waits keeps its turn.
 TEST_F(PlaybackTest, ClicksOnStopAndPauseDuringTheirWaitAreDropped) {
-    for (int control : {StopButton, PauseButton}) {
-        SCOPED_TRACE(control);
+    for (ControlId control : {ControlId::StopButton, ControlId::PauseButton}) {
+        SCOPED_TRACE(NumberOf(control));
         system.sleeps.clear();
-        gui.queue = {
-            {ControlEvent, MainWindow, control},     {ControlEvent, MainWindow, StopButton},
-            {ControlEvent, MainWindow, PauseButton}, {CloseRequest, MainWindow, 0},
-            {ControlEvent, MainWindow, StopButton},  {ControlEvent, MainWindow, PlayButton}};
+        gui.queue = {{EventKind::ControlEvent, WindowId::MainWindow, control},
+                     {EventKind::ControlEvent, WindowId::MainWindow, ControlId::StopButton},
+                     {EventKind::ControlEvent, WindowId::MainWindow, ControlId::PauseButton},
+                     {EventKind::CloseRequest, WindowId::MainWindow},
+                     {EventKind::ControlEvent, WindowId::MainWindow, ControlId::StopButton},
+                     {EventKind::ControlEvent, WindowId::MainWindow, ControlId::PlayButton}};
 
         ASSERT_EQ(PassResult(), std::nullopt);
 
         EXPECT_EQ(system.sleeps, std::vector<int>{500});
-        EXPECT_EQ(gui.queue, (std::deque<platform::Event>{{CloseRequest, MainWindow, 0},
-                                                          {ControlEvent, MainWindow, PlayButton}}));
+        EXPECT_EQ(gui.queue,
+                  (std::deque<platform::Event>{
+                      {EventKind::CloseRequest, WindowId::MainWindow},
+                      {EventKind::ControlEvent, WindowId::MainWindow, ControlId::PlayButton}}));
     }
 }
 
@@ -121,19 +128,19 @@ TEST_F(PlaybackTest, ClicksOnStopAndPauseDuringTheirWaitAreDropped) {
 TEST_F(PlaybackTest, AStationThatDoesNotAnswerSaysSoThenPlaybackEnds) {
     audio.lengths.clear();
 
-    Click(PlayButton);
+    Click(ControlId::PlayButton);
 
-    EXPECT_EQ(Playback.IsPlaying, 1);
+    EXPECT_TRUE(Playback.IsPlaying);
     EXPECT_EQ(Title(), "Bfm");
     EXPECT_EQ(Marquee.MarqueeText, "++++++++Bfm ne répond pas++++++++");
     EXPECT_TRUE(system.messages.empty());
     system.steady_ms += 3999;
     ASSERT_EQ(PassResult(), std::nullopt);
-    EXPECT_EQ(Playback.IsPlaying, 1);
+    EXPECT_TRUE(Playback.IsPlaying);
 
     system.steady_ms += 1;
     ASSERT_EQ(PassResult(), std::nullopt);
-    EXPECT_EQ(Playback.IsPlaying, 0);
+    EXPECT_FALSE(Playback.IsPlaying);
     EXPECT_EQ(Marquee.MarqueeText, "Vexa-Radio By Tarvi");
     EXPECT_EQ(Title(), "Bfm");
 }
@@ -154,26 +161,26 @@ TEST_F(PlaybackTest, ASourceThatFailsToOpenWhileAnotherPlaysLeavesSilence) {
         audio.lengths = {{kBfm, 0}, {"/m/a.mp3", 5000}, {"/m/b.mp3", 7000}};
         Playback.FileMode = c.first_file >= 0 ? 1 : 0;
         app::PlaylistIndex = c.first_file;
-        Click(PlayButton);
+        Click(ControlId::PlayButton);
         ASSERT_NE(audio.audible, 0u);
 
         audio.lengths.erase(c.failing_file >= 0 ? "/m/b.mp3" : kBfm);
         Playback.FileMode = c.failing_file >= 0 ? 1 : 0;
         app::PlaylistIndex = c.failing_file;
-        Click(PlayButton);
+        Click(ControlId::PlayButton);
 
         EXPECT_EQ(audio.audible, 0u);
-        EXPECT_EQ(Playback.IsPlaying, 1);
+        EXPECT_TRUE(Playback.IsPlaying);
     }
 }
 
 TEST_F(PlaybackTest, PlayWithoutASelectedStationOpensNothing) {
-    gui.SetControlState(StationCombo, -1);
+    gui.SetControlState(ControlId::StationCombo, -1);
 
-    Click(PlayButton);
+    Click(ControlId::PlayButton);
 
     EXPECT_FALSE(log.Contains("audio.CreateStream"));
-    EXPECT_EQ(Playback.IsPlaying, 1);
+    EXPECT_TRUE(Playback.IsPlaying);
     EXPECT_EQ(Marquee.MarqueeText, "");
     EXPECT_EQ(Title(), "Vexa Radio");
 }
@@ -181,10 +188,10 @@ TEST_F(PlaybackTest, PlayWithoutASelectedStationOpensNothing) {
 TEST_F(PlaybackTest, ChoosingASeparatorSelectsTheItemBelowItOnce) {
     const std::pair<int, int> cases[] = {{5, 6}, {69, 70}, {0, 0}, {174, 174}};
     for (const auto& [chosen, selected] : cases) {
-        Playback.FileMode = 1;
+        Playback.FileMode = true;
         Select(chosen);
-        EXPECT_EQ(gui.ControlState(StationCombo), selected) << "chosen " << chosen;
-        EXPECT_EQ(Playback.FileMode, 0);
+        EXPECT_EQ(gui.ControlState(ControlId::StationCombo), selected) << "chosen " << chosen;
+        EXPECT_FALSE(Playback.FileMode);
     }
     EXPECT_TRUE(gui.queue.empty());
 }
@@ -197,77 +204,77 @@ TEST_F(PlaybackTest, TheVolumeIsTheSliderValueOverAHundred) {
         EXPECT_FLOAT_EQ(audio.volume, gain);
     }
     // The volume applied at play is the slider's at that moment.
-    gui.SetControlState(VolumeSlider, 50);
-    Click(PlayButton);
+    gui.SetControlState(ControlId::VolumeSlider, 50);
+    Click(ControlId::PlayButton);
     EXPECT_FLOAT_EQ(audio.volume, 0.5f);
 }
 
 TEST_F(PlaybackTest, PauseTogglesAndTheResumeShowsTheSelectedStationEvenInFileMode) {
     UseFiles(0);
-    Click(PlayButton);
-    Click(PauseButton);
-    EXPECT_EQ(Playback.IsPaused, 1);
-    EXPECT_EQ(Playback.IsPlaying, 0);
+    Click(ControlId::PlayButton);
+    Click(ControlId::PauseButton);
+    EXPECT_TRUE(Playback.IsPaused);
+    EXPECT_FALSE(Playback.IsPlaying);
     EXPECT_TRUE(audio.paused);
     EXPECT_EQ(Marquee.MarqueeText, "Vexa-Radio By Tarvi");  // the idle text, after the tail
 
-    Click(PauseButton);
+    Click(ControlId::PauseButton);
 
-    EXPECT_EQ(Playback.IsPaused, 0);
-    EXPECT_EQ(Playback.IsPlaying, 1);
+    EXPECT_FALSE(Playback.IsPaused);
+    EXPECT_TRUE(Playback.IsPlaying);
     EXPECT_FALSE(audio.paused);
     EXPECT_EQ(Marquee.MarqueeText, "++++++++Bfm++++++++");
     EXPECT_EQ(system.sleeps, (std::vector<int>{500, 500}));
 }
 
 TEST_F(PlaybackTest, PauseBeforeAnyPlayGoesToTheEmptyChannel) {
-    Click(PauseButton);
+    Click(ControlId::PauseButton);
 
     EXPECT_TRUE(log.Contains("audio.SetPaused 0 1"));
-    EXPECT_EQ(Playback.IsPaused, 1);
+    EXPECT_TRUE(Playback.IsPaused);
 }
 
 TEST_F(PlaybackTest, PlayWhilePausedPlaysUnpausedAndLeavesThePauseFlag) {
-    Click(PauseButton);
-    Click(PlayButton);
+    Click(ControlId::PauseButton);
+    Click(ControlId::PlayButton);
 
     EXPECT_TRUE(log.Contains("audio.PlaySound 1"));
     EXPECT_FALSE(log.Contains("audio.PlaySound 1 paused"));
-    EXPECT_EQ(Playback.IsPaused, 1);
-    Click(PauseButton);
-    EXPECT_EQ(Playback.IsPaused, 0);
+    EXPECT_TRUE(Playback.IsPaused);
+    Click(ControlId::PauseButton);
+    EXPECT_FALSE(Playback.IsPaused);
 }
 
 TEST_F(PlaybackTest, StopEndsPlaybackButKeepsModePauseAndTitle) {
     UseFiles(0);
-    Click(PlayButton);
-    Playback.IsPaused = 1;
+    Click(ControlId::PlayButton);
+    Playback.IsPaused = true;
     gui.image_changes.clear();
 
-    Click(StopButton);
+    Click(ControlId::StopButton);
 
     EXPECT_TRUE(log.Contains("audio.Stop 101"));
-    EXPECT_EQ(Playback.IsPlaying, 0);
+    EXPECT_FALSE(Playback.IsPlaying);
     EXPECT_EQ(Playback.PositionMs, 0);
     EXPECT_TRUE(BarHidden());
-    EXPECT_EQ(Playback.FileMode, 1);
-    EXPECT_EQ(Playback.IsPaused, 1);
+    EXPECT_TRUE(Playback.FileMode);
+    EXPECT_TRUE(Playback.IsPaused);
     EXPECT_EQ(Title(), "a.mp3");
     EXPECT_EQ(system.sleeps, std::vector<int>{500});
-    EXPECT_EQ(gui.image_changes,
-              (std::vector<std::pair<int, const Image*>>{{StopButton, ImageOf(StopPressedImage)},
-                                                         {RecordButton, ImageOf(RecordImage)},
-                                                         {StopButton, ImageOf(StopImage)}}));
+    EXPECT_EQ(gui.image_changes, (std::vector<std::pair<ControlId, const Image*>>{
+                                     {ControlId::StopButton, ImageOf(ImageId::StopPressedImage)},
+                                     {ControlId::RecordButton, ImageOf(ImageId::RecordImage)},
+                                     {ControlId::StopButton, ImageOf(ImageId::StopImage)}}));
 }
 
 TEST_F(PlaybackTest, PlayingAFileShowsItsNameLengthAndPosition) {
     UseFiles(1);
 
-    Click(PlayButton);
+    Click(ControlId::PlayButton);
 
     EXPECT_TRUE(log.Contains("audio.CreateStream /m/b.mp3 64"));
     EXPECT_EQ(Playback.TrackLengthMs, 7000);
-    EXPECT_EQ(gui.controls[PositionBar].maximum, 7000);
+    EXPECT_EQ(gui.controls[ControlId::PositionBar].maximum, 7000);
     EXPECT_FALSE(BarHidden());
     EXPECT_EQ(Title(), "b.mp3");
     EXPECT_EQ(Marquee.MarqueeText, "++++++++b.mp3++++++++");
@@ -276,7 +283,7 @@ TEST_F(PlaybackTest, PlayingAFileShowsItsNameLengthAndPosition) {
     audio.position_ms = 1234;
     ASSERT_EQ(PassResult(), std::nullopt);
     EXPECT_EQ(Playback.PositionMs, 1234);
-    EXPECT_EQ(gui.ControlState(PositionBar), 1234);
+    EXPECT_EQ(gui.ControlState(ControlId::PositionBar), 1234);
     EXPECT_TRUE(log.Contains("audio.Spectrum 101"));
 }
 
@@ -307,32 +314,32 @@ TEST_F(PlaybackTest, FileModeWithoutAnythingToPlayOpensNothing) {
         app::Playlist = app::PlaylistModel{};
         app::PlaylistIndex = 0;
         c.prepare();
-        Playback.FileMode = 1;
+        Playback.FileMode = true;
         log.calls.clear();
 
-        Click(PlayButton);
+        Click(ControlId::PlayButton);
 
         EXPECT_FALSE(log.Contains("audio.CreateStream /m/a.mp3 64"));
-        EXPECT_EQ(Playback.IsPlaying, 1);
+        EXPECT_TRUE(Playback.IsPlaying);
         EXPECT_EQ(Marquee.MarqueeText, "");
     }
 }
 
 TEST_F(PlaybackTest, AnEntryWithAnEmptyPathPlaysTheLastFileAgain) {
     UseFiles(0);
-    Click(PlayButton);
+    Click(ControlId::PlayButton);
     app::Playlist.Insert() = {"no path", ""};  // after the current entry, a.mp3
     app::PlaylistIndex = 1;
     log.calls.clear();
 
-    Click(PlayButton);
+    Click(ControlId::PlayButton);
 
     EXPECT_TRUE(log.Contains("audio.CreateStream /m/a.mp3 64"));
 }
 
 TEST_F(PlaybackTest, AtTheEndOfAFileTheNextOneStartsOnALaterPass) {
     UseFiles(0);
-    Click(PlayButton);
+    Click(ControlId::PlayButton);
     audio.position_ms = 5000;
     log.calls.clear();
 
@@ -340,11 +347,12 @@ TEST_F(PlaybackTest, AtTheEndOfAFileTheNextOneStartsOnALaterPass) {
 
     EXPECT_TRUE(log.Contains("audio.Stop 101"));
     EXPECT_EQ(Playback.PositionMs, 0);
-    EXPECT_EQ(gui.ControlState(PositionBar), 0);
+    EXPECT_EQ(gui.ControlState(ControlId::PositionBar), 0);
     EXPECT_EQ(app::PlaylistIndex, 1);
     EXPECT_FALSE(log.Contains("audio.CreateStream /m/b.mp3 64"));
     ASSERT_EQ(gui.queue.size(), 1u);
-    EXPECT_EQ(gui.queue.front(), (platform::Event{ControlEvent, MainWindow, PlayButton}));
+    EXPECT_EQ(gui.queue.front(), (platform::Event{EventKind::ControlEvent, WindowId::MainWindow,
+                                                  ControlId::PlayButton}));
 
     audio.position_ms = 0;
     ASSERT_EQ(PassResult(), std::nullopt);  // the queued click
@@ -355,15 +363,15 @@ TEST_F(PlaybackTest, AtTheEndOfAFileTheNextOneStartsOnALaterPass) {
 
 TEST_F(PlaybackTest, AtTheEndOfTheLastFilePlaybackStops) {
     UseFiles(1);
-    Click(PlayButton);
+    Click(ControlId::PlayButton);
     audio.position_ms = 7000;
 
     ASSERT_EQ(PassResult(), std::nullopt);
 
-    EXPECT_EQ(Playback.IsPlaying, 0);
+    EXPECT_FALSE(Playback.IsPlaying);
     EXPECT_EQ(app::PlaylistIndex, 1);
     EXPECT_TRUE(gui.queue.empty());
-    EXPECT_EQ(gui.ControlState(PositionBar), 0);
+    EXPECT_EQ(gui.ControlState(ControlId::PositionBar), 0);
     EXPECT_EQ(Marquee.MarqueeText, "Vexa-Radio By Tarvi");
     EXPECT_EQ(Title(), "b.mp3");
 }

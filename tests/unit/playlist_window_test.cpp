@@ -24,16 +24,16 @@ class PlaylistWindowTest : public fakes::ProgramTest {
             app::Playlist.Insert() = {name, std::string("/m/") + name + ".mp3"};
         }
     }
-    void Click(int window, int control) {
-        gui.queue.push_back({ControlEvent, window, control});
+    void Click(WindowId window, ControlId control) {
+        gui.queue.push_back({EventKind::ControlEvent, window, control});
         ASSERT_EQ(PassResult(), std::nullopt);
     }
-    void Toggle() { Click(MainWindow, PlaylistButton); }
+    void Toggle() { Click(WindowId::MainWindow, ControlId::PlaylistButton); }
     void Choose(std::vector<int> rows) {
-        gui.controls[PlaylistView].selected = std::move(rows);
-        Click(PlaylistWindow, PlaylistView);
+        gui.controls[ControlId::PlaylistView].selected = std::move(rows);
+        Click(WindowId::PlaylistWindow, ControlId::PlaylistView);
     }
-    std::vector<std::string> Items() { return gui.controls[PlaylistView].items; }
+    std::vector<std::string> Items() { return gui.controls[ControlId::PlaylistView].items; }
     std::vector<std::string> Names() {
         std::vector<std::string> names;
         for (const app::PlaylistEntry& e : app::Playlist.Entries()) names.push_back(e.Name);
@@ -47,8 +47,8 @@ class PlaylistWindowTest : public fakes::ProgramTest {
 TEST_F(PlaylistWindowTest, TheFirstOpeningShapesOnceThenTheWindowToggles) {
     Toggle();
     EXPECT_EQ(Openings(), 2);  // the shaped instant, then the window that stays
-    ASSERT_TRUE(gui.IsWindowOpen(PlaylistWindow));
-    const fakes::FakeWindow& window = gui.windows[PlaylistWindow];
+    ASSERT_TRUE(gui.IsWindowOpen(WindowId::PlaylistWindow));
+    const fakes::FakeWindow& window = gui.windows[WindowId::PlaylistWindow];
     EXPECT_EQ(window.x, 100);
     EXPECT_EQ(window.y, 340);
     EXPECT_EQ(window.width, 300);
@@ -58,31 +58,31 @@ TEST_F(PlaylistWindowTest, TheFirstOpeningShapesOnceThenTheWindowToggles) {
     EXPECT_TRUE(window.opened_as_tool);
     ASSERT_NE(window.skin, nullptr);
     EXPECT_EQ(window.skin->height, 180);
-    ASSERT_NE(gui.windows[MainWindow].skin, nullptr);
-    EXPECT_EQ(gui.windows[MainWindow].skin->height, 140);
+    ASSERT_NE(gui.windows[WindowId::MainWindow].skin, nullptr);
+    EXPECT_EQ(gui.windows[WindowId::MainWindow].skin->height, 140);
     EXPECT_EQ(Items(), (std::vector<std::string>{"A", "B", "C", "D"}));
-    EXPECT_EQ(gui.ControlState(PlaylistView), 0);
-    EXPECT_EQ(gui.controls[PlaylistView].text, ui::Skin.TextColour);
-    EXPECT_EQ(gui.controls[AddButton].x, 30);
-    EXPECT_EQ(gui.controls[RemoveButton].x, 80);
+    EXPECT_EQ(gui.ControlState(ControlId::PlaylistView), 0);
+    EXPECT_EQ(gui.controls[ControlId::PlaylistView].text, ui::Skin.TextColour);
+    EXPECT_EQ(gui.controls[ControlId::AddButton].x, 30);
+    EXPECT_EQ(gui.controls[ControlId::RemoveButton].x, 80);
 
     Toggle();
-    EXPECT_FALSE(gui.IsWindowOpen(PlaylistWindow));
+    EXPECT_FALSE(gui.IsWindowOpen(WindowId::PlaylistWindow));
     Toggle();
-    EXPECT_TRUE(gui.IsWindowOpen(PlaylistWindow));
+    EXPECT_TRUE(gui.IsWindowOpen(WindowId::PlaylistWindow));
     EXPECT_EQ(Openings(), 3);
 }
 
 TEST_F(PlaylistWindowTest, AStationThatStartsClosesTheWindowAndTheToggleKeepsItsValue) {
     Toggle();
-    audio::Playback.FileMode = 0;
-    Click(MainWindow, PlayButton);
-    EXPECT_FALSE(gui.IsWindowOpen(PlaylistWindow));
+    audio::Playback.FileMode = false;
+    Click(WindowId::MainWindow, ControlId::PlayButton);
+    EXPECT_FALSE(gui.IsWindowOpen(WindowId::PlaylistWindow));
 
     Toggle();
-    EXPECT_FALSE(gui.IsWindowOpen(PlaylistWindow));
+    EXPECT_FALSE(gui.IsWindowOpen(WindowId::PlaylistWindow));
     Toggle();
-    EXPECT_TRUE(gui.IsWindowOpen(PlaylistWindow));
+    EXPECT_TRUE(gui.IsWindowOpen(WindowId::PlaylistWindow));
 }
 
 TEST_F(PlaylistWindowTest, ChoosingItemsSetsTheIndexTheCursorAndFileMode) {
@@ -90,10 +90,10 @@ TEST_F(PlaylistWindowTest, ChoosingItemsSetsTheIndexTheCursorAndFileMode) {
     Choose({4, 2});
     EXPECT_EQ(app::PlaylistIndex, 2);
     EXPECT_EQ(app::Playlist.CurrentIndex(), 1);
-    EXPECT_EQ(audio::Playback.FileMode, 1);
+    EXPECT_TRUE(audio::Playback.FileMode);
 
     system.chosen_files = {"/music/x.mp3"};
-    Click(PlaylistWindow, AddButton);
+    Click(WindowId::PlaylistWindow, ControlId::AddButton);
     EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "x.mp3", "C", "D"}));
 
     Choose({0});
@@ -115,9 +115,9 @@ TEST_F(PlaylistWindowTest, RemoveDropsTheSelectedEntries) {
             app::Playlist.Insert() = {name, name};
         }
         ui::RebuildPlaylistView();
-        gui.controls[PlaylistView].selected = rows;
+        gui.controls[ControlId::PlaylistView].selected = rows;
 
-        Click(PlaylistWindow, RemoveButton);
+        Click(WindowId::PlaylistWindow, ControlId::RemoveButton);
 
         EXPECT_EQ(Names(), left);
         EXPECT_EQ(Items(), left);
@@ -129,7 +129,7 @@ TEST_F(PlaylistWindowTest, FilesChosenTogetherGoInInTheirOrderAndSetTheFolder) {
     app::Playlist.SelectIndex(0);
     system.chosen_files = {"/music/jazz/1.mp3", "/music/jazz/2.mp3", "/music/jazz/3.mp3"};
 
-    Click(PlaylistWindow, AddButton);
+    Click(WindowId::PlaylistWindow, ControlId::AddButton);
 
     EXPECT_EQ(Names(), (std::vector<std::string>{"A", "1.mp3", "2.mp3", "3.mp3", "B", "C", "D"}));
     EXPECT_EQ(app::Playlist.Entries()[1].Path, "/music/jazz/1.mp3");
@@ -137,7 +137,7 @@ TEST_F(PlaylistWindowTest, FilesChosenTogetherGoInInTheirOrderAndSetTheFolder) {
     EXPECT_TRUE(log.Contains("system.OpenFiles charger MP3 in /home/listener/"));
 
     system.chosen_files = {};
-    Click(PlaylistWindow, AddButton);
+    Click(WindowId::PlaylistWindow, ControlId::AddButton);
     EXPECT_TRUE(log.Contains("system.OpenFiles charger MP3 in /music/jazz/"));
     EXPECT_EQ(app::Settings.LastMp3Folder, "");
     EXPECT_EQ(app::Playlist.Count(), 7);
@@ -152,16 +152,17 @@ TEST_F(PlaylistWindowTest, AnEntryCalledLikeTheMarkerIsShownOnceThenDroppedButNo
     Toggle();
     EXPECT_EQ(Items(), (std::vector<std::string>{"A", "B", "C", "D", "Tarvi", "tarvi", ""}));
 
-    gui.controls[PlaylistView].selected.clear();
-    Click(PlaylistWindow, RemoveButton);  // nothing selected: a rebuild all the same
+    gui.controls[ControlId::PlaylistView].selected.clear();
+    Click(WindowId::PlaylistWindow,
+          ControlId::RemoveButton);  // nothing selected: a rebuild all the same
     EXPECT_EQ(Items(), (std::vector<std::string>{"A", "B", "C", "D", "tarvi", ""}));
 }
 
 TEST_F(PlaylistWindowTest, AddedFilesAndTheirFolderAreSavedAndComeBackAtTheNextStart) {
     Toggle();
     system.chosen_files = {"/music/new.mp3"};
-    Click(PlaylistWindow, AddButton);
-    gui.queue.push_back({CloseRequest, MainWindow, 0});
+    Click(WindowId::PlaylistWindow, ControlId::AddButton);
+    gui.queue.push_back({EventKind::CloseRequest, WindowId::MainWindow});
     ASSERT_EQ(PassResult(), 0);
 
     ASSERT_EQ(StartUpResult(), std::nullopt);
@@ -176,12 +177,12 @@ TEST_F(PlaylistWindowTest, TheEndOfAFileSelectsTheNextItemInTheOpenWindow) {
     audio.lengths = {{"/m/A.mp3", 3000}, {"/m/B.mp3", 3000}};
     Toggle();
     Choose({0});
-    Click(MainWindow, PlayButton);
+    Click(WindowId::MainWindow, ControlId::PlayButton);
     audio.position_ms = 3000;
 
     ASSERT_EQ(PassResult(), std::nullopt);
 
-    EXPECT_EQ(gui.ControlState(PlaylistView), 1);
+    EXPECT_EQ(gui.ControlState(ControlId::PlaylistView), 1);
 }
 
 }  // namespace

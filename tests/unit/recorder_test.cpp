@@ -49,11 +49,11 @@ class RecorderTest : public fakes::ProgramTest {
         MakeSkinFolder();
         ASSERT_EQ(StartUpResult(), std::nullopt);
         system.local_time = December9At7_5_3();
-        gui.SetControlState(StationCombo, 25);
+        gui.SetControlState(ControlId::StationCombo, 25);
         log.calls.clear();
     }
-    void Click(int control) {
-        gui.queue.push_back({ControlEvent, MainWindow, control});
+    void Click(ControlId control) {
+        gui.queue.push_back({EventKind::ControlEvent, WindowId::MainWindow, control});
         ASSERT_EQ(PassResult(), std::nullopt);
     }
     std::vector<std::string> MciCommands() {
@@ -65,22 +65,23 @@ class RecorderTest : public fakes::ProgramTest {
 };
 
 TEST_F(RecorderTest, RecordSendsTheStartSequenceAndKeepsThePressedLook) {
-    ASSERT_EQ(gui.ItemText(StationCombo, 25), "24-Fip");
-    audio::Playback.IsPlaying = 1;
+    ASSERT_EQ(gui.ItemText(ControlId::StationCombo, 25), "24-Fip");
+    audio::Playback.IsPlaying = true;
 
-    Click(RecordButton);
+    Click(ControlId::RecordButton);
 
     EXPECT_EQ(MciCommands(), kStartSequence);
     EXPECT_TRUE(log.Contains("audio.SetOutput 0"));
-    EXPECT_EQ(audio::Recorder.IsRecording, 1);
+    EXPECT_TRUE(audio::Recorder.IsRecording);
     EXPECT_EQ(visual::Marquee.MarqueeText, "++++++++RECORD !!++++++++");
-    EXPECT_EQ(gui.controls[RecordButton].image, &ui::Skin.Images[RecordPressedImage]);
+    EXPECT_EQ(gui.controls[ControlId::RecordButton].image,
+              &ui::Skin.Images[ImageId::RecordPressedImage]);
     EXPECT_EQ(audio::Recorder.MciReplyBuffer.size(), 256u);
 }
 
 TEST_F(RecorderTest, RecordingAgainSendsTheSequenceAgainToTheDeviceAlreadyOpen) {
-    Click(RecordButton);
-    Click(RecordButton);
+    Click(ControlId::RecordButton);
+    Click(ControlId::RecordButton);
 
     std::vector<std::string> twice = kStartSequence;
     twice.insert(twice.end(), kStartSequence.begin(), kStartSequence.end());
@@ -108,20 +109,22 @@ TEST_F(RecorderTest, StopSavesTheRecordingAndNamesItAfterWhatPlaysThen) {
     };
     const Case cases[] = {
         {"the selected station, chosen during the recording",
-         [](fakes::FakeGui& g) { g.SetControlState(StationCombo, 16); }, "Rmc(9-12-2024)7-5-3.wav"},
+         [](fakes::FakeGui& g) { g.SetControlState(ControlId::StationCombo, 16); },
+         "Rmc(9-12-2024)7-5-3.wav"},
         {"the current playlist file",
          [](fakes::FakeGui&) {
              app::Playlist.Insert() = {"song.mp3", "/music/song.mp3"};
-             audio::Playback.FileMode = 1;
+             audio::Playback.FileMode = true;
          },
          "song.mp3(9-12-2024)7-5-3.wav"},
         {"an entry without a path",
          [](fakes::FakeGui&) {
              app::Playlist.Insert() = {"x", ""};
-             audio::Playback.FileMode = 1;
+             audio::Playback.FileMode = true;
          },
          "(9-12-2024)7-5-3.wav"},
-        {"no selected station", [](fakes::FakeGui& g) { g.SetControlState(StationCombo, -1); },
+        {"no selected station",
+         [](fakes::FakeGui& g) { g.SetControlState(ControlId::StationCombo, -1); },
          "(9-12-2024)7-5-3.wav"},
     };
     for (const Case& c : cases) {
@@ -129,20 +132,21 @@ TEST_F(RecorderTest, StopSavesTheRecordingAndNamesItAfterWhatPlaysThen) {
         for (const auto& file : fs::directory_iterator(".")) {
             if (file.path().extension() == ".wav") fs::remove(file.path());
         }
-        audio::Playback.FileMode = 0;
-        gui.SetControlState(StationCombo, 25);
-        Click(RecordButton);
+        audio::Playback.FileMode = false;
+        gui.SetControlState(ControlId::StationCombo, 25);
+        Click(ControlId::RecordButton);
         c.prepare(gui);
         log.calls.clear();
 
-        Click(StopButton);
+        Click(ControlId::StopButton);
 
         EXPECT_EQ(MciCommands(),
                   (std::vector<std::string>{"mci save recsound Record.wav", "mci close recsound"}));
         EXPECT_TRUE(fs::exists(c.file));
         EXPECT_FALSE(fs::exists("Record.wav"));
-        EXPECT_EQ(audio::Recorder.IsRecording, 0);
-        EXPECT_EQ(gui.controls[RecordButton].image, &ui::Skin.Images[RecordImage]);
+        EXPECT_FALSE(audio::Recorder.IsRecording);
+        EXPECT_EQ(gui.controls[ControlId::RecordButton].image,
+                  &ui::Skin.Images[ImageId::RecordImage]);
         EXPECT_LT(log.IndexOf("mci close recsound"), log.IndexOf("system.Sleep 500"));
     }
     EXPECT_TRUE(system.messages.empty());
@@ -150,13 +154,13 @@ TEST_F(RecorderTest, StopSavesTheRecordingAndNamesItAfterWhatPlaysThen) {
 
 // A name already taken is never replaced: the next ones get " (2)", " (3)" before ".wav".
 TEST_F(RecorderTest, RecordingsInTheSameSecondGetNumberedNamesAndNoneIsReplaced) {
-    Click(RecordButton);
-    Click(StopButton);
+    Click(ControlId::RecordButton);
+    Click(ControlId::StopButton);
     std::ofstream("Fip(9-12-2024)7-5-3.wav", std::ios::app) << " first";
-    Click(RecordButton);
-    Click(StopButton);
-    Click(RecordButton);
-    Click(StopButton);
+    Click(ControlId::RecordButton);
+    Click(ControlId::StopButton);
+    Click(ControlId::RecordButton);
+    Click(ControlId::StopButton);
 
     EXPECT_TRUE(system.messages.empty());
     EXPECT_FALSE(fs::exists("Record.wav"));
@@ -170,7 +174,7 @@ TEST_F(RecorderTest, RecordingsInTheSameSecondGetNumberedNamesAndNoneIsReplaced)
 // Only a folder that cannot be written makes the name fail; then Record.wav stays and the
 // message says so.
 TEST_F(RecorderTest, ARenameThatReallyFailsKeepsRecordWavAndSaysSo) {
-    Click(RecordButton);
+    Click(ControlId::RecordButton);
     fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                              fs::perms::group_exec | fs::perms::others_read |
                              fs::perms::others_exec);
@@ -178,7 +182,7 @@ TEST_F(RecorderTest, ARenameThatReallyFailsKeepsRecordWavAndSaysSo) {
     if (root) {
         ASSERT_EQ(seteuid(65534), 0);
     }
-    Click(StopButton);
+    Click(ControlId::StopButton);
     if (root) {
         ASSERT_EQ(seteuid(0), 0);
     }
@@ -211,19 +215,19 @@ TEST_F(RecorderTest, HiddenTakesOfEndedProcessesGetAVisibleNameAtStart) {
 }
 
 TEST_F(RecorderTest, StopWhileIdleSendsNothing) {
-    Click(StopButton);
+    Click(ControlId::StopButton);
     EXPECT_TRUE(MciCommands().empty());
 }
 
 TEST_F(RecorderTest, EndingTheProgramWhileRecordingSavesAndNamesTheRecording) {
-    const platform::Event ways_out[] = {{RightButtonPress, MainWindow, 0},
-                                        {CloseRequest, MainWindow, 0}};
+    const platform::Event ways_out[] = {{EventKind::RightButtonPress, WindowId::MainWindow},
+                                        {EventKind::CloseRequest, WindowId::MainWindow}};
     for (const platform::Event& way_out : ways_out) {
-        SCOPED_TRACE(way_out.kind);
+        SCOPED_TRACE(NumberOf(way_out.kind));
         fs::remove("Fip(9-12-2024)7-5-3.wav");
         ASSERT_EQ(StartUpResult(), std::nullopt);
-        gui.SetControlState(StationCombo, 25);
-        Click(RecordButton);
+        gui.SetControlState(ControlId::StationCombo, 25);
+        Click(ControlId::RecordButton);
         gui.queue.push_back(way_out);
 
         EXPECT_EQ(PassResult(), 0);

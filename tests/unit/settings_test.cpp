@@ -21,8 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-using common::MainWindow;
-using common::StationCombo;
+using common::ControlId;
+using common::WindowId;
 
 std::string FileBytes() {
     std::ifstream in(app::kSettingsFileName, std::ios::binary);
@@ -43,13 +43,13 @@ class SettingsTest : public fakes::ProgramTest {
     void SetUp() override {
         ProgramTest::SetUp();
         ui::OpenMainWindow();
-        gui.controls[StationCombo].state = -1;
+        gui.controls[ControlId::StationCombo].state = -1;
     }
 
     // The example of a station, a position, a folder, one entry and a volume.
     void UseExampleState() {
-        gui.controls[StationCombo].state = 3;
-        gui.MoveWindow(MainWindow, 100, 200);
+        gui.controls[ControlId::StationCombo].state = 3;
+        gui.MoveWindow(WindowId::MainWindow, 100, 200);
         app::Settings.LastMp3Folder = "C:\\Music\\";
         app::PlaylistEntry& entry = app::Playlist.Insert();
         entry.Name = "a.mp3";
@@ -146,7 +146,7 @@ TEST_F(SettingsTest, ALinkedConfigTxtIsReplacedAtItsTargetKeepingItsMode) {
     fs::create_symlink("elsewhere/settings", app::kSettingsFileName);
     app::LoadSettings();
     EXPECT_EQ(app::Settings.SavedWindowX, 100);
-    gui.MoveWindow(MainWindow, 7, 8);
+    gui.MoveWindow(WindowId::MainWindow, 7, 8);
 
     app::SaveSettings();
 
@@ -165,7 +165,7 @@ TEST_F(SettingsTest, ASaveThatCannotBeMadeLeavesTheOldFileWhole) {
                              fs::perms::others_exec);
     fs::permissions(app::kSettingsFileName, fs::perms::all);
     UseExampleState();
-    gui.MoveWindow(MainWindow, 1, 2);
+    gui.MoveWindow(WindowId::MainWindow, 1, 2);
 
     AsUnprivilegedUser([] { app::SaveSettings(); });
 
@@ -186,7 +186,7 @@ TEST_F(SettingsTest, AWindowPositionFarOffEveryScreenReadsAsZero) {
 }
 
 TEST_F(SettingsTest, NoSelectionAndNamelessEntriesAreSavedAsTheReaderExpects) {
-    gui.MoveWindow(MainWindow, -10, 5);
+    gui.MoveWindow(WindowId::MainWindow, -10, 5);
     app::Settings.LastMp3Folder = "/music/";
     app::Playlist.Insert() = {"", "/music/lost.mp3"};
     app::Playlist.Insert() = {"b.mp3", "/music/b.mp3"};
@@ -308,7 +308,7 @@ TEST_F(SettingsTest, AFileThatCannotBeOpenedIsNeitherReadNorWrittenNorCreated) {
             EXPECT_EQ(app::Settings.SavedStationIndex, 0);
             EXPECT_EQ(app::Playlist.Count(), 0);
             UseExampleState();
-            gui.MoveWindow(MainWindow, 1, 1);
+            gui.MoveWindow(WindowId::MainWindow, 1, 1);
             app::SaveSettings();
         });
 

@@ -17,10 +17,10 @@ class SkinTest : public fakes::ProgramTest {
         ui::Skin.SkinFolder = "Graph/";
     }
     Image Pressed(const Image& source) {
-        ui::Skin.Images[PlayImage] = source;
-        ui::Skin.Images[PlayPressedImage] = Image(source.width, source.height);
-        ui::MakePressedCopy(PlayImage, PlayPressedImage);
-        return ui::Skin.Images[PlayPressedImage];
+        ui::Skin.Images[ImageId::PlayImage] = source;
+        ui::Skin.Images[ImageId::PlayPressedImage] = Image(source.width, source.height);
+        ui::MakePressedCopy(ImageId::PlayImage, ImageId::PlayPressedImage);
+        return ui::Skin.Images[ImageId::PlayPressedImage];
     }
 };
 
@@ -69,11 +69,11 @@ TEST_F(SkinTest, AMissingFileIsReportedAtItsPlaceAndTheRestLoads) {
     const int message = log.IndexOf("system.MessageBox Erreur: il manque l'image 'record.jpg'");
     EXPECT_LT(log.IndexOf("system.LoadImage Graph/play.jpg"), message);
     EXPECT_LT(message, log.IndexOf("system.LoadImage Graph/pause.jpg"));
-    EXPECT_TRUE(ui::Skin.Images[RecordImage].Empty());
-    EXPECT_TRUE(ui::Skin.Images[RecordPressedImage].Empty());
-    EXPECT_EQ(ui::Skin.Images[PlayPressedImage].width, 40);
-    EXPECT_EQ(ui::Skin.Images[PausePressedImage].At(5, 5), Rgb(100, 100, 100));
-    EXPECT_EQ(ui::Skin.Images[AddPressedImage].width, 20);
+    EXPECT_TRUE(ui::Skin.Images[ImageId::RecordImage].Empty());
+    EXPECT_TRUE(ui::Skin.Images[ImageId::RecordPressedImage].Empty());
+    EXPECT_EQ(ui::Skin.Images[ImageId::PlayPressedImage].width, 40);
+    EXPECT_EQ(ui::Skin.Images[ImageId::PausePressedImage].At(5, 5), Rgb(100, 100, 100));
+    EXPECT_EQ(ui::Skin.Images[ImageId::AddPressedImage].width, 20);
 }
 
 TEST_F(SkinTest, TheTextColourIsTheSamplesSecondPixelOfItsSecondRow) {
@@ -137,40 +137,43 @@ TEST(ShapeMaskTest, RowsTenToNineteenWhiteLoseRowsTenToTwenty) {
 
 // Each window gets the skin at its own size; the skin and the other window keep theirs.
 TEST_F(SkinTest, ShapingFitsAPictureToTheWindowAndLeavesTheSkinAndTheOtherWindowAlone) {
-    gui.OpenWindow(MainWindow, 0, 0, 300, 140, "Vexa Radio", platform::WindowKind::kPlain);
-    gui.OpenWindow(PlaylistWindow, 0, 140, 300, 180, "Mp3_list", platform::WindowKind::kTool);
+    gui.OpenWindow(WindowId::MainWindow, 0, 0, 300, 140, "Vexa Radio",
+                   platform::WindowKind::kPlain);
+    gui.OpenWindow(WindowId::PlaylistWindow, 0, 140, 300, 180, "Mp3_list",
+                   platform::WindowKind::kTool);
     Image skin(300, 140, Rgb(10, 10, 10));
     for (int x = 0; x < 300; ++x) skin.Set(x, 0, kWhite);
     skin.Set(49, 57, Rgb(40, 40, 40));
-    ui::Skin.Images[SkinImage] = skin;
-    ui::ShapeWindow(MainWindow, SkinImage, kWhite);
-    const common::Image* main_picture = gui.windows[MainWindow].skin;
+    ui::Skin.Images[ImageId::SkinImage] = skin;
+    ui::ShapeWindow(WindowId::MainWindow, ImageId::SkinImage, kWhite);
+    const common::Image* main_picture = gui.windows[WindowId::MainWindow].skin;
 
-    ui::ShapeWindow(PlaylistWindow, SkinImage, kWhite);
+    ui::ShapeWindow(WindowId::PlaylistWindow, ImageId::SkinImage, kWhite);
 
-    EXPECT_EQ(ui::Skin.Images[SkinImage].pixels, skin.pixels);
-    const Mask& shape = gui.windows[PlaylistWindow].shape;
+    EXPECT_EQ(ui::Skin.Images[ImageId::SkinImage].pixels, skin.pixels);
+    const Mask& shape = gui.windows[WindowId::PlaylistWindow].shape;
     ASSERT_EQ(shape.height, 180);
     EXPECT_FALSE(shape.Kept(7, 0));
     EXPECT_TRUE(shape.Kept(7, 5));
-    ASSERT_NE(gui.windows[PlaylistWindow].skin, nullptr);
-    EXPECT_EQ(gui.windows[PlaylistWindow].skin->height, 180);
+    ASSERT_NE(gui.windows[WindowId::PlaylistWindow].skin, nullptr);
+    EXPECT_EQ(gui.windows[WindowId::PlaylistWindow].skin->height, 180);
     ASSERT_NE(main_picture, nullptr);
-    EXPECT_EQ(gui.windows[MainWindow].skin, main_picture);
-    EXPECT_EQ(gui.windows[MainWindow].skin_paints, 1);
+    EXPECT_EQ(gui.windows[WindowId::MainWindow].skin, main_picture);
+    EXPECT_EQ(gui.windows[WindowId::MainWindow].skin_paints, 1);
     EXPECT_EQ(main_picture->pixels, skin.pixels);
-    ui::PaintSkin(MainWindow, SkinImage);
-    EXPECT_EQ(gui.windows[MainWindow].skin->pixels, skin.pixels);
+    ui::PaintSkin(WindowId::MainWindow, ImageId::SkinImage);
+    EXPECT_EQ(gui.windows[WindowId::MainWindow].skin->pixels, skin.pixels);
 }
 
 TEST_F(SkinTest, WithoutASkinImageTheWindowStaysRectangularAndShowsItsBackground) {
-    gui.OpenWindow(MainWindow, 0, 0, 300, 140, "Vexa Radio", platform::WindowKind::kPlain);
+    gui.OpenWindow(WindowId::MainWindow, 0, 0, 300, 140, "Vexa Radio",
+                   platform::WindowKind::kPlain);
 
-    ui::ShapeWindow(MainWindow, SkinImage, kWhite);
+    ui::ShapeWindow(WindowId::MainWindow, ImageId::SkinImage, kWhite);
 
-    EXPECT_TRUE(gui.windows[MainWindow].shape.kept.empty());
-    EXPECT_EQ(gui.windows[MainWindow].skin, nullptr);
-    EXPECT_EQ(gui.windows[MainWindow].skin_paints, 1);
+    EXPECT_TRUE(gui.windows[WindowId::MainWindow].shape.kept.empty());
+    EXPECT_EQ(gui.windows[WindowId::MainWindow].skin, nullptr);
+    EXPECT_EQ(gui.windows[WindowId::MainWindow].skin_paints, 1);
 }
 
 TEST(ResizedTest, StretchingKeepsFlatAreasFlatAndTheSameSizeIsACopy) {

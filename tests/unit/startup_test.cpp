@@ -91,16 +91,16 @@ TEST_F(StartUpTest, RunsThroughToTheLoopWithSharedStateSetUpAndTheWindowOpen) {
     EXPECT_LT(log.IndexOf("surface.LoadFont Comic Sans MS 12"),
               log.IndexOf("system.LoadImage Graph/skin.jpg"));
     EXPECT_LT(log.IndexOf("gui.OpenWindow 0"), log.IndexOf("surface.OpenScreen 0 4 4 290 50"));
-    EXPECT_EQ(visual::Screen.ScreenOpen, 1);
+    EXPECT_TRUE(visual::Screen.ScreenOpen);
     EXPECT_EQ(visual::Bars.BarTable.size(), 513u);
     EXPECT_EQ(visual::Bars.SpectrumBuffer.size(), 513u);
-    ASSERT_TRUE(gui.IsWindowOpen(common::MainWindow));
-    EXPECT_EQ(gui.windows[common::MainWindow].title, "Vexa Radio");
+    ASSERT_TRUE(gui.IsWindowOpen(common::WindowId::MainWindow));
+    EXPECT_EQ(gui.windows[common::WindowId::MainWindow].title, "Vexa Radio");
     // Shaped and painted from the skin last, once the window has everything.
-    ASSERT_NE(gui.windows[common::MainWindow].skin, nullptr);
-    EXPECT_EQ(gui.windows[common::MainWindow].skin->pixels,
-              ui::Skin.Images[common::SkinImage].pixels);
-    EXPECT_EQ(gui.windows[common::MainWindow].shape.height, 140);
+    ASSERT_NE(gui.windows[common::WindowId::MainWindow].skin, nullptr);
+    EXPECT_EQ(gui.windows[common::WindowId::MainWindow].skin->pixels,
+              ui::Skin.Images[common::ImageId::SkinImage].pixels);
+    EXPECT_EQ(gui.windows[common::WindowId::MainWindow].shape.height, 140);
 }
 
 TEST_F(StartUpTest, AFirstRunCreatesAnEmptySettingsFileAndSelectsTheFirstStation) {
@@ -110,11 +110,11 @@ TEST_F(StartUpTest, AFirstRunCreatesAnEmptySettingsFileAndSelectsTheFirstStation
 
     ASSERT_TRUE(fs::exists("config.txt"));
     EXPECT_EQ(fs::file_size("config.txt"), 0u);
-    EXPECT_EQ(gui.windows[common::MainWindow].x, 0);
-    EXPECT_EQ(gui.windows[common::MainWindow].y, 0);
-    EXPECT_EQ(gui.controls[common::StationCombo].items.size(), 175u);
-    EXPECT_EQ(gui.ControlState(common::StationCombo), 0);
-    EXPECT_EQ(gui.ControlState(common::VolumeSlider), 0);
+    EXPECT_EQ(gui.windows[common::WindowId::MainWindow].x, 0);
+    EXPECT_EQ(gui.windows[common::WindowId::MainWindow].y, 0);
+    EXPECT_EQ(gui.controls[common::ControlId::StationCombo].items.size(), 175u);
+    EXPECT_EQ(gui.ControlState(common::ControlId::StationCombo), 0);
+    EXPECT_EQ(gui.ControlState(common::ControlId::VolumeSlider), 0);
     EXPECT_TRUE(gui.queue.empty());
 }
 
@@ -125,7 +125,7 @@ TEST_F(StartUpTest, StartingTwiceBeginsFromZeroState) {
 
     ASSERT_EQ(StartUpResult(), std::nullopt);
 
-    EXPECT_EQ(gui.windows[common::MainWindow].x, 0);
+    EXPECT_EQ(gui.windows[common::WindowId::MainWindow].x, 0);
     EXPECT_EQ(visual::Marquee.MarqueeX, 0);
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-using common::StationCombo;
+using common::ControlId;
 
 class StationDirectoryTest : public fakes::ProgramTest {
  protected:
@@ -19,7 +19,7 @@ class StationDirectoryTest : public fakes::ProgramTest {
         ProgramTest::SetUp();
         ui::OpenMainWindow();
     }
-    const std::vector<std::string>& Items() { return gui.controls[StationCombo].items; }
+    const std::vector<std::string>& Items() { return gui.controls[ControlId::StationCombo].items; }
 };
 
 TEST_F(StationDirectoryTest, TheBuiltInDirectoryGivesOneItemPerLineWithNumberedStations) {
@@ -43,7 +43,7 @@ TEST_F(StationDirectoryTest, TheBuiltInDirectoryGivesOneItemPerLineWithNumberedS
     EXPECT_EQ(app::StationTable[5].Url, "");
     EXPECT_EQ(app::StationTable[38].Name, " Radio FG ");
     EXPECT_EQ(app::StationTable[0].Url, "http://audio.bfmtv.com/bfmbusiness_128.mp3");
-    EXPECT_EQ(gui.ControlState(StationCombo), -1);
+    EXPECT_EQ(gui.ControlState(ControlId::StationCombo), -1);
 }
 
 TEST_F(StationDirectoryTest, SeparatorsTakeNoNumberAndEveryStationHasAnAddress) {
@@ -86,7 +86,7 @@ TEST_F(StationDirectoryTest, TheStoredStationIsSelectedOnlyWhenItIsInTheDirector
     for (const auto& [stored, selected] : cases) {
         app::Settings.SavedStationIndex = stored;
         app::SelectSavedStation();
-        EXPECT_EQ(gui.ControlState(StationCombo), selected) << "stored " << stored;
+        EXPECT_EQ(gui.ControlState(ControlId::StationCombo), selected) << "stored " << stored;
     }
     EXPECT_TRUE(gui.queue.empty());
 }

@@ -25,7 +25,9 @@ class VisualTest : public fakes::ProgramTest {
         StartRunningAt(100, 200);
     }
     void Tick() {
-        gui.queue.push_back({TimerEvent, MainWindow, ProbeTimer});
+        gui.queue.push_back({.kind = EventKind::TimerEvent,
+                             .window = WindowId::MainWindow,
+                             .timer = TimerId::ProbeTimer});
         ASSERT_EQ(PassResult(), std::nullopt);
     }
     void ProbeReads(Colour colour) { system.desktop[{150, 258}] = colour; }
@@ -51,7 +53,7 @@ TEST_F(VisualTest, TheIdleTextRunsFromWhereItIsAndWrapsStrictlyBelowItsWidth) {
 }
 
 TEST_F(VisualTest, AnEmptyTextWrapsAtOnceAndAGivenTextIsKeptWhilePlaying) {
-    audio::Playback.IsPlaying = 1;
+    audio::Playback.IsPlaying = true;
     Marquee.MarqueeText = "";
     Marquee.MarqueeX = 0;
     Passes(1);
@@ -62,7 +64,7 @@ TEST_F(VisualTest, AnEmptyTextWrapsAtOnceAndAGivenTextIsKeptWhilePlaying) {
     EXPECT_EQ(Marquee.MarqueeX, 290);
     EXPECT_EQ(Marquee.MarqueeText, "");
 
-    audio::Playback.IsPlaying = 0;
+    audio::Playback.IsPlaying = false;
     Marquee.MarqueeText = "++++++++Fip++++++++";
     Passes(1);
     EXPECT_EQ(Marquee.MarqueeText, "Vexa-Radio By Tarvi");
@@ -104,7 +106,7 @@ TEST_F(VisualTest, EachCharacterRidesTheWaveWhereTheMeasuredWidthsPutIt) {
 TEST_F(VisualTest, WhileTheScreenIsClosedTheTextMovesButNeitherDrawsNorWaves) {
     ProbeReads(kBlack);
     Tick();
-    ASSERT_EQ(Screen.ScreenOpen, 0);
+    ASSERT_FALSE(Screen.ScreenOpen);
     const float phase = Marquee.WavePhase;
     const int x = Marquee.MarqueeX;
 
@@ -143,7 +145,7 @@ TEST_F(VisualTest, BarsAreShownFromTheSpectrumAndComeBackToRest) {
     for (int i = 1; i <= 509; i += 4) EXPECT_EQ(visual::Bars.BarTable[i].Y, 50);
 
     surface.displayed.clear();
-    Screen.ScreenOpen = 0;
+    Screen.ScreenOpen = false;
     visual::UpdateSpectrumBars();
     EXPECT_TRUE(surface.displayed.empty());
 }
@@ -154,7 +156,7 @@ TEST_F(VisualTest, OpeningTheScreenShowsBlackThenMakesTheBarsFromTheSkinImage) {
         EXPECT_EQ((number - 1) % 4, 0);
         EXPECT_EQ(sprite.width, 2);
         EXPECT_EQ(sprite.height, 32);
-        EXPECT_EQ(sprite.image, &ui::Skin.Images[SpectrumBarImage]);
+        EXPECT_EQ(sprite.image, &ui::Skin.Images[ImageId::SpectrumBarImage]);
         EXPECT_EQ(visual::Bars.BarTable[number].X, number);
     }
     EXPECT_EQ(visual::Bars.BarTable[2].X, 0);
@@ -181,7 +183,7 @@ TEST_F(VisualTest, TheProbeClosesTheScreenOverBlackAndReopensItOverAnythingElse)
         ProbeReads(step.probe);
         surface.open_fails = step.fails_to_open;
         surface.sprites.clear();
-        const bool was_open = Screen.ScreenOpen == 1;
+        const bool was_open = Screen.ScreenOpen;
 
         Tick();
 

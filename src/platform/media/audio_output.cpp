@@ -5,7 +5,7 @@
 #include <chrono>
 #include <vector>
 
-#include "platform/media/media_source.h"
+#include "platform/media/output_format.h"
 #include "platform/media/sdl_device.h"
 
 namespace platform::media {

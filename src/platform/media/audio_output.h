@@ -14,9 +14,9 @@ enum class OutputChoice {
     kSilent,  // no device: audio is consumed in real time and discarded
 };
 
-// Where the mixed audio goes: an SDL device at 44.1 kHz stereo float in 1024-frame buffers, or a
-// silent clock that consumes audio at the same pace, so positions, spectrum and the end of a
-// file behave exactly as with sound.
+// Where the mixed audio goes: an SDL device in the output format (output_format.h), or a silent
+// clock that consumes audio at the same pace, so positions, spectrum and the end of a file
+// behave exactly as with sound.
 class AudioOutput {
  public:
     AudioOutput(OutputChoice choice, RenderCallback render);

@@ -12,7 +12,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include "platform/media/media_source.h"
+#include "platform/media/output_format.h"
 
 namespace platform::media {
 

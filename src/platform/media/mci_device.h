@@ -16,12 +16,6 @@ namespace platform::media {
 // temporary file in the working directory; save completes it and names it. GUI thread only.
 class MciDevice final : public Mci {
  public:
-    static constexpr int kUnrecognizedCommand = 261;
-    static constexpr int kHardware = 262;
-    static constexpr int kInvalidDeviceName = 263;
-    static constexpr int kFileNotSaved = 286;
-    static constexpr int kDuplicateAlias = 289;
-
     using CaptureFactory = std::function<std::unique_ptr<CaptureSource>()>;
     explicit MciDevice(CaptureFactory make_capture = MakeSdlCapture);
     ~MciDevice() override;

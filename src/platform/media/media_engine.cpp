@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "platform/media/media_source.h"
+#include "platform/media/output_format.h"
 #include "platform/media/source_opening.h"
 
 namespace platform::media {

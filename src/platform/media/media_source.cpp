@@ -4,6 +4,7 @@
 
 #include "platform/media/decoder.h"
 #include "platform/media/icy_title.h"
+#include "platform/media/output_format.h"
 #include "platform/media/reconnect_backoff.h"
 #include "platform/media/source_opening.h"
 

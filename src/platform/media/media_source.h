@@ -13,10 +13,6 @@ namespace platform::media {
 
 class Decoder;
 
-// The format every source is decoded to: what the output consumes.
-constexpr int kOutputRate = 44100;
-constexpr int kOutputChannels = 2;
-
 // One opened file or station, decoded ahead into a ring of output frames by a worker thread.
 // Opening blocks the caller; everything else is safe from the threads noted.
 class MediaSource {

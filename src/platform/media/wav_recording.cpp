@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/media/media_source.h"
+#include "platform/media/output_format.h"
 #include "platform/media/sdl_device.h"
 
 namespace platform::media {
@@ -69,9 +69,10 @@ std::unique_ptr<WavRecording> WavRecording::Start(std::unique_ptr<CaptureSource>
     sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     std::unique_ptr<WavRecording> recording(new WavRecording(std::move(capture), file, path));
+    // Frames that find the ring full are lost: the writer empties it far faster than capture
+    // fills it, unless the disk stalls.
     if (!recording->capture_->Start([raw = recording.get()](const float* frames, int count) {
-            const auto written = raw->frames_.Write(frames, static_cast<std::size_t>(count));
-            raw->dropped_ += static_cast<std::size_t>(count) - written;
+            raw->frames_.Write(frames, static_cast<std::size_t>(count));
         }))
         return nullptr;  // the destructor removes the file
     return recording;

@@ -50,7 +50,6 @@ class WavRecording {
     std::string path_;
     FrameRing frames_;
     std::atomic<bool> capturing_{true};
-    std::atomic<std::size_t> dropped_{0};
     std::thread writer_;
     bool finished_ = false;
 };

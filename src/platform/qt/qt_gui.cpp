@@ -20,12 +20,6 @@
 namespace platform::qt {
 namespace {
 
-// Rounded up: a wait that ends early would leave the rest to a second sleep.
-int MillisecondsUntil(std::chrono::steady_clock::time_point deadline) {
-    const auto left = deadline - std::chrono::steady_clock::now();
-    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-}
-
 QString CssColour(common::Colour colour) { return ToQColor(colour).name(QColor::HexRgb); }
 
 // The list opens below the field instead of over it.
@@ -77,8 +71,8 @@ QtGui::~QtGui() {
     for (auto& [number, window] : windows_) delete window;
 }
 
-bool QtGui::OpenWindow(int window, int x, int y, int width, int height, const std::string& title,
-                       WindowKind kind) {
+bool QtGui::OpenWindow(WindowId window, int x, int y, int width, int height,
+                       const std::string& title, WindowKind kind) {
     CloseWindow(window);
     auto* top = new TopWindow([this, window] { OnWindowCloseRequested(window); },
                               [this] { RepaintWindows(); });
@@ -93,7 +87,7 @@ bool QtGui::OpenWindow(int window, int x, int y, int width, int height, const st
     return true;
 }
 
-void QtGui::CloseWindow(int window) {
+void QtGui::CloseWindow(WindowId window) {
     auto found = windows_.find(window);
     if (found == windows_.end()) return;
     TopWindow* top = found->second;
@@ -111,33 +105,33 @@ void QtGui::CloseWindow(int window) {
     top->deleteLater();
 }
 
-bool QtGui::IsWindowOpen(int window) const { return windows_.count(window) != 0; }
+bool QtGui::IsWindowOpen(WindowId window) const { return windows_.count(window) != 0; }
 
-Point QtGui::WindowPosition(int window) const {
+Point QtGui::WindowPosition(WindowId window) const {
     const QWidget* top = WindowWidget(window);
     if (!top) return {};
     return {top->x(), top->y()};
 }
 
-int QtGui::WindowWidth(int window) const {
+int QtGui::WindowWidth(WindowId window) const {
     const QWidget* top = WindowWidget(window);
     return top ? top->width() : 0;
 }
 
-int QtGui::WindowHeight(int window) const {
+int QtGui::WindowHeight(WindowId window) const {
     const QWidget* top = WindowWidget(window);
     return top ? top->height() : 0;
 }
 
-void QtGui::MoveWindow(int window, int x, int y) {
+void QtGui::MoveWindow(WindowId window, int x, int y) {
     if (QWidget* top = WindowWidget(window)) top->move(x, y);
 }
 
-void QtGui::SetWindowTitle(int window, const std::string& title) {
+void QtGui::SetWindowTitle(WindowId window, const std::string& title) {
     if (QWidget* top = WindowWidget(window)) top->setWindowTitle(QString::fromStdString(title));
 }
 
-void QtGui::SetWindowColour(int window, common::Colour colour) {
+void QtGui::SetWindowColour(WindowId window, common::Colour colour) {
     QWidget* top = WindowWidget(window);
     if (!top) return;
     QPalette palette = top->palette();
@@ -149,7 +143,7 @@ void QtGui::SetWindowColour(int window, common::Colour colour) {
 
 // Like a system move: the window follows the pointer, keeping the pressed spot under it, until
 // the left button comes up. Only the mouse is taken over; painting goes on meanwhile.
-void QtGui::DragWindow(int window) {
+void QtGui::DragWindow(WindowId window) {
     QWidget* top = WindowWidget(window);
     if (!top || track_.window != window) return;
     dragging_ = true;
@@ -169,7 +163,7 @@ void QtGui::MoveWithPointer(QWidget* top) const {
     top->move(track_.window_at_press + track_.pointer - track_.pressed_at);
 }
 
-void QtGui::SetWindowShape(int window, const common::Mask& mask) {
+void QtGui::SetWindowShape(WindowId window, const common::Mask& mask) {
     QWidget* top = WindowWidget(window);
     if (!top) return;
     if (mask.kept.empty()) {
@@ -190,14 +184,14 @@ void QtGui::SetWindowShape(int window, const common::Mask& mask) {
     top->setMask(kept.isEmpty() ? QRegion(-1, -1, 1, 1) : kept);
 }
 
-void QtGui::SetWindowSkin(int window, const common::Image* image) {
+void QtGui::SetWindowSkin(WindowId window, const common::Image* image) {
     auto found = windows_.find(window);
     if (found != windows_.end()) found->second->SetSkin(image);
 }
 
 // A shown window whose kind changes is unmapped and mapped again, and a window manager may not
 // have seen the unmapping when the new map comes; windows opened with their kind skip this.
-void QtGui::SetToolWindow(int window, bool on) {
+void QtGui::SetToolWindow(WindowId window, bool on) {
     QWidget* top = WindowWidget(window);
     if (!top) return;
     if (top->windowFlags().testFlag(Qt::Tool) != on) {
@@ -216,7 +210,7 @@ void QtGui::MakeToolWindow(QWidget* top, bool on) {
     SetSkipTaskbar(top->winId(), on);
 }
 
-void QtGui::ActivateWindow(int window) {
+void QtGui::ActivateWindow(WindowId window) {
     if (QWidget* top = WindowWidget(window)) top->activateWindow();
 }
 
@@ -225,11 +219,11 @@ void QtGui::RepaintWindows() {
     for (auto& [number, window] : windows_) window->update();
 }
 
-void QtGui::CreateImageButton(int control, int x, int y, int width, int height,
+void QtGui::CreateImageButton(ControlId control, int x, int y, int width, int height,
                               const common::Image* image) {
     QWidget* parent = WindowWidget(current_window_);
     if (!parent) return;
-    const int window = current_window_;
+    const WindowId window = current_window_;
     auto* button = new ImageButton(parent, QSize(width, height),
                                    [this, window, control] { QueueControlEvent(window, control); });
     button->move(x, y);
@@ -238,11 +232,11 @@ void QtGui::CreateImageButton(int control, int x, int y, int width, int height,
     Register(control, button);
 }
 
-void QtGui::SetButtonImage(int control, const common::Image* image) {
+void QtGui::SetButtonImage(ControlId control, const common::Image* image) {
     if (auto* button = dynamic_cast<ImageButton*>(ControlWidget(control))) button->SetImage(image);
 }
 
-void QtGui::CreateProgressBar(int control, int x, int y, int width, int height, int minimum,
+void QtGui::CreateProgressBar(ControlId control, int x, int y, int width, int height, int minimum,
                               int maximum) {
     QWidget* parent = WindowWidget(current_window_);
     if (!parent) return;
@@ -255,11 +249,11 @@ void QtGui::CreateProgressBar(int control, int x, int y, int width, int height, 
     Register(control, bar);
 }
 
-void QtGui::CreateTrackBar(int control, int x, int y, int width, int height, int minimum,
+void QtGui::CreateTrackBar(ControlId control, int x, int y, int width, int height, int minimum,
                            int maximum) {
     QWidget* parent = WindowWidget(current_window_);
     if (!parent) return;
-    const int window = current_window_;
+    const WindowId window = current_window_;
     // A vertical QSlider already has its maximum at the top.
     auto* slider = new QSlider(Qt::Vertical, parent);
     slider->setGeometry(x, y, width, height);
@@ -274,10 +268,10 @@ void QtGui::CreateTrackBar(int control, int x, int y, int width, int height, int
     Register(control, slider);
 }
 
-void QtGui::CreateComboBox(int control, int x, int y, int width, int height) {
+void QtGui::CreateComboBox(ControlId control, int x, int y, int width, int height) {
     QWidget* parent = WindowWidget(current_window_);
     if (!parent) return;
-    const int window = current_window_;
+    const WindowId window = current_window_;
     auto* combo = new QComboBox(parent);
     combo->setEditable(false);
     combo->setStyleSheet(kComboBaseStyle);
@@ -289,10 +283,10 @@ void QtGui::CreateComboBox(int control, int x, int y, int width, int height) {
     Register(control, combo);
 }
 
-void QtGui::CreateListBox(int control, int x, int y, int width, int height) {
+void QtGui::CreateListBox(ControlId control, int x, int y, int width, int height) {
     QWidget* parent = WindowWidget(current_window_);
     if (!parent) return;
-    const int window = current_window_;
+    const WindowId window = current_window_;
     auto* list = new QListWidget(parent);
     list->setGeometry(x, y, width, height);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -308,25 +302,25 @@ void QtGui::CreateListBox(int control, int x, int y, int width, int height) {
     Register(control, list);
 }
 
-void QtGui::ClearItems(int control) {
+void QtGui::ClearItems(ControlId control) {
     if (auto* list = qobject_cast<QListWidget*>(ControlWidget(control))) {
         const QSignalBlocker blocker(list);
         list->clear();
     }
 }
 
-int QtGui::ItemCount(int control) const {
+int QtGui::ItemCount(ControlId control) const {
     if (auto* list = qobject_cast<QListWidget*>(ControlWidget(control))) return list->count();
     if (auto* combo = qobject_cast<QComboBox*>(ControlWidget(control))) return combo->count();
     return 0;
 }
 
-bool QtGui::IsItemSelected(int control, int index) const {
+bool QtGui::IsItemSelected(ControlId control, int index) const {
     auto* list = qobject_cast<QListWidget*>(ControlWidget(control));
     return list && index >= 0 && index < list->count() && list->item(index)->isSelected();
 }
 
-void QtGui::AddItem(int control, const std::string& text) {
+void QtGui::AddItem(ControlId control, const std::string& text) {
     QWidget* widget = ControlWidget(control);
     const QSignalBlocker blocker(widget);
     if (auto* list = qobject_cast<QListWidget*>(widget)) {
@@ -341,20 +335,20 @@ void QtGui::AddItem(int control, const std::string& text) {
     }
 }
 
-std::string QtGui::ItemText(int control, int index) const {
+std::string QtGui::ItemText(ControlId control, int index) const {
     auto* combo = qobject_cast<QComboBox*>(ControlWidget(control));
     if (!combo || index < 0 || index >= combo->count()) return {};
     return combo->itemText(index).toStdString();
 }
 
-void QtGui::SetControlRange(int control, int minimum, int maximum) {
+void QtGui::SetControlRange(ControlId control, int minimum, int maximum) {
     QWidget* widget = ControlWidget(control);
     const QSignalBlocker blocker(widget);
     if (auto* bar = qobject_cast<QProgressBar*>(widget)) SetBarRange(*bar, minimum, maximum);
     if (auto* slider = qobject_cast<QSlider*>(widget)) slider->setRange(minimum, maximum);
 }
 
-void QtGui::SetControlColours(int control, common::Colour text, common::Colour background) {
+void QtGui::SetControlColours(ControlId control, common::Colour text, common::Colour background) {
     QWidget* widget = ControlWidget(control);
     if (!widget) return;
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
@@ -369,11 +363,11 @@ void QtGui::SetControlColours(int control, common::Colour text, common::Colour b
     SetWidgetColours(widget, text, background);
 }
 
-void QtGui::HideControl(int control, bool hidden) {
+void QtGui::HideControl(ControlId control, bool hidden) {
     if (QWidget* widget = ControlWidget(control)) widget->setVisible(!hidden);
 }
 
-void QtGui::SetControlState(int control, int value) {
+void QtGui::SetControlState(ControlId control, int value) {
     QWidget* widget = ControlWidget(control);
     if (!widget) return;
     const QSignalBlocker blocker(widget);
@@ -391,7 +385,7 @@ void QtGui::SetControlState(int control, int value) {
     }
 }
 
-int QtGui::ControlState(int control) const {
+int QtGui::ControlState(ControlId control) const {
     QWidget* widget = ControlWidget(control);
     if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->currentIndex();
     if (auto* slider = qobject_cast<QSlider*>(widget)) return slider->value();
@@ -400,7 +394,7 @@ int QtGui::ControlState(int control) const {
     return 0;
 }
 
-void QtGui::AddTimer(int window, int timer, int period_ms) {
+void QtGui::AddTimer(WindowId window, TimerId timer, int period_ms) {
     if (!IsWindowOpen(window)) return;
     const auto key = std::make_pair(window, timer);
     delete timers_[key];
@@ -415,14 +409,14 @@ Event QtGui::WaitWindowEvent(int timeout_ms) {
     // Without exec() nothing else would ever run deferred deletions.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (queue_.empty() && timeout_ms > 0) {
-        ProcessUntilEventOrTimeout(std::max(timeout_ms, MillisecondsUntil(hold_until_)));
+        ProcessUntilEventOrTimeout(timeout_ms);
     } else if (queue_.empty()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
     if (queue_.empty()) return {};
     const Event event = queue_.front();
     queue_.pop_front();
-    if (event.kind == common::TimerEvent) pending_timers_.erase({event.window, event.object});
+    if (event.kind == EventKind::TimerEvent) pending_timers_.erase({event.window, event.timer});
     return event;
 }
 
@@ -437,19 +431,19 @@ void QtGui::ProcessUntilEventOrTimeout(int timeout_ms) {
 
 void QtGui::PostEvent(const Event& event) { queue_.push_back(event); }
 
-void QtGui::DiscardControlEvents(int control) {
+void QtGui::DiscardControlEvents(ControlId control) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     std::erase_if(queue_, [control](const Event& event) {
-        return event.kind == common::ControlEvent && event.object == control;
+        return event.kind == EventKind::ControlEvent && event.control == control;
     });
 }
 
-QWidget* QtGui::WindowWidget(int window) const {
+QWidget* QtGui::WindowWidget(WindowId window) const {
     auto found = windows_.find(window);
     return found == windows_.end() ? nullptr : found->second;
 }
 
-QWidget* QtGui::ControlWidget(int control) const {
+QWidget* QtGui::ControlWidget(ControlId control) const {
     auto found = controls_.find(control);
     return found == controls_.end() ? nullptr : found->second.widget;
 }
@@ -470,16 +464,16 @@ bool QtGui::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QtGui::OnPress(QObject* watched, const QMouseEvent& press) {
-    const int window = WindowNumberOf(watched);
-    if (window < 0 || dragging_) return;
+    const WindowId window = WindowNumberOf(watched);
+    if (window == WindowId::None || dragging_) return;
     QWidget* top = WindowWidget(window);
     if (!CountsAsWindowPress(top, press.position().toPoint())) return;
     if (press.button() == Qt::LeftButton) {
         const QPoint global = press.globalPosition().toPoint();
         track_ = PointerTrack{window, global, top->pos(), global, false};
-        queue_.push_back({common::LeftButtonPress, window, 0});
+        queue_.push_back({EventKind::LeftButtonPress, window});
     } else if (press.button() == Qt::RightButton) {
-        queue_.push_back({common::RightButtonPress, window, 0});
+        queue_.push_back({EventKind::RightButtonPress, window});
     }
 }
 
@@ -490,10 +484,10 @@ void QtGui::FollowPointer(const QMouseEvent& event) {
         track_.released = true;
 }
 
-int QtGui::WindowNumberOf(const QObject* object) const {
+WindowId QtGui::WindowNumberOf(const QObject* object) const {
     for (const auto& [number, window] : windows_)
         if (window == object) return number;
-    return -1;
+    return WindowId::None;
 }
 
 // A press that hit a control belongs to the control alone; mouse-transparent children (the
@@ -502,27 +496,27 @@ bool QtGui::CountsAsWindowPress(const QWidget* top, const QPoint& pos) const {
     return top && top->childAt(pos) == nullptr;
 }
 
-void QtGui::Register(int control, QWidget* widget) {
+void QtGui::Register(ControlId control, QWidget* widget) {
     auto found = controls_.find(control);
     if (found != controls_.end()) delete found->second.widget;
     controls_[control] = {widget, current_window_};
 }
 
-void QtGui::QueueControlEvent(int window, int control) {
-    queue_.push_back({common::ControlEvent, window, control});
+void QtGui::QueueControlEvent(WindowId window, ControlId control) {
+    queue_.push_back({.kind = EventKind::ControlEvent, .window = window, .control = control});
 }
 
 // A timer that fires again while its last event still waits is not queued twice.
-void QtGui::QueueTimerEvent(int window, int timer) {
+void QtGui::QueueTimerEvent(WindowId window, TimerId timer) {
     if (!pending_timers_.insert({window, timer}).second) return;
-    queue_.push_back({common::TimerEvent, window, timer});
+    queue_.push_back({.kind = EventKind::TimerEvent, .window = window, .timer = timer});
 }
 
-void QtGui::OnWindowCloseRequested(int window) {
-    queue_.push_back({common::CloseRequest, window, 0});
+void QtGui::OnWindowCloseRequested(WindowId window) {
+    queue_.push_back({EventKind::CloseRequest, window});
 }
 
-void QtGui::ForgetControlsOf(int window) {
+void QtGui::ForgetControlsOf(WindowId window) {
     for (auto it = controls_.begin(); it != controls_.end();) {
         it = it->second.window == window ? controls_.erase(it) : std::next(it);
     }

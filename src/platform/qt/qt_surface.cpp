@@ -10,7 +10,6 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/qt/qt_gui.h"
 #include "platform/qt/qt_image.h"
 
 namespace platform::qt {
@@ -90,7 +89,7 @@ void Blend(const QImage& glyph, QImage& target, int x, int y) {
 
 }  // namespace
 
-QtSurface::QtSurface(QtGui& gui) : gui_(gui) {}
+QtSurface::QtSurface(WindowWidgetLookup window_widget) : window_widget_(std::move(window_widget)) {}
 
 QtSurface::~QtSurface() { CloseScreen(); }
 
@@ -121,9 +120,9 @@ bool QtSurface::LoadFont(const std::string& face, int points) {
     return true;
 }
 
-bool QtSurface::OpenScreen(int window, int x, int y, int width, int height) {
+bool QtSurface::OpenScreen(common::WindowId window, int x, int y, int width, int height) {
     CloseScreen();
-    QWidget* parent = gui_.WindowWidget(window);
+    QWidget* parent = window_widget_(window);
     if (!parent || width <= 0 || height <= 0) return false;
     back_ = QImage(width, height, QImage::Format_RGB32);
     back_.fill(Qt::black);
@@ -185,7 +184,14 @@ void QtSurface::ScheduleNextFrame() {
     const auto now = std::chrono::steady_clock::now();
     next_frame_ += frame_period_;
     if (next_frame_ < now) next_frame_ = now;
-    gui_.HoldWaitsUntil(next_frame_);
+}
+
+// Rounded up: a wait that ends early would leave the rest to a second sleep.
+int QtSurface::MsUntilNextFrame() const {
+    if (back_.isNull() || unusable_) return 0;
+    const auto left = next_frame_ - std::chrono::steady_clock::now();
+    if (left <= left.zero()) return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
 void QtSurface::Clear(common::Colour colour) {

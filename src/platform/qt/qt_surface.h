@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPointer>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,31 +15,34 @@
 
 namespace platform::qt {
 
-class QtGui;
 class ScreenArea;
+
+// Finds the widget of a window the toolkit layer opened; null when it is not open.
+using WindowWidgetLookup = std::function<QWidget*(common::WindowId)>;
 
 // The software drawing layer: a mouse-transparent child widget showing a front buffer, a back
 // buffer drawn into between presents, sprites as small images and text from a glyph cache.
 // Presenting copies the back buffer to the front, waits for the frame's time (one refresh period
-// after the last, on an absolute deadline) and sends it to the display at once (straight to the
-// X window where it can, else by a synchronous repaint).
+// after the last, on an absolute deadline, which the event loop learns from MsUntilNextFrame) and
+// sends it to the display at once (straight to the X window where it can, else by a synchronous
+// repaint).
 class QtSurface final : public Surface {
  public:
-    explicit QtSurface(QtGui& gui);
+    explicit QtSurface(WindowWidgetLookup window_widget);
     ~QtSurface() override;
 
     bool Initialise() override;
     void Release() override;
     bool LoadFont(const std::string& face, int points) override;
-    bool OpenScreen(int window, int x, int y, int width, int height) override;
+    bool OpenScreen(common::WindowId window, int x, int y, int width, int height) override;
     void CloseScreen() override;
     void Present() override;
+    int MsUntilNextFrame() const override;
     void Clear(common::Colour colour) override;
     void CreateSprite(int number, int width, int height) override;
     bool DrawImageOnSprite(int number, const common::Image* image, int x, int y) override;
     void DisplaySprite(int number, int x, int y) override;
-    bool BeginScreenDrawing() override { return !back_.isNull(); }
-    void EndScreenDrawing() override {}
+    bool HasBackBuffer() const override { return !back_.isNull(); }
     bool DrawText(int x, int y, const std::string& text, common::Colour colour) override;
     int TextWidth(const std::string& text) override;
 
@@ -54,7 +58,7 @@ class QtSurface final : public Surface {
     void Show();
     void ScheduleNextFrame();
 
-    QtGui& gui_;
+    WindowWidgetLookup window_widget_;
     QPointer<ScreenArea> area_;
     QPointer<QWidget> parent_;
     std::unique_ptr<X11FrameOutput> output_;
