@@ -52,8 +52,17 @@ void FillStationDirectory() { FillStationDirectoryFrom(BuiltInStationLines); }
 
 void SelectSavedStation() {
     const int index = Settings.SavedStationIndex;
-    const bool listed = index >= 0 && index < static_cast<int>(StationTable.size());
-    platform::TheGui().SetControlState(common::ControlId::StationCombo, listed ? index : -1);
+    platform::TheGui().SetControlState(common::ControlId::StationCombo,
+                                       StationAt(index) ? index : -1);
+}
+
+const StationEntry* StationAt(int index) {
+    if (index < 0 || index >= static_cast<int>(StationTable.size())) return nullptr;
+    return &StationTable[static_cast<std::size_t>(index)];
+}
+
+const StationEntry* SelectedStation() {
+    return StationAt(platform::TheGui().ControlState(common::ControlId::StationCombo));
 }
 
 }  // namespace app

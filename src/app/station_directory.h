@@ -26,5 +26,9 @@ void FillStationDirectoryFrom(const char* const* lines);
 // Selects the stored station's item when it is one of the directory's, none otherwise, without
 // raising a control event.
 void SelectSavedStation();
+// The entry of that item of the directory, null when there is none.
+const StationEntry* StationAt(int index);
+// The entry of the item selected in the station list, null when no item is selected.
+const StationEntry* SelectedStation();
 
 }  // namespace app

@@ -27,19 +27,6 @@ constexpr std::int64_t kNotAnsweringShownMs = 4000;
 platform::Gui& Gui() { return platform::TheGui(); }
 platform::AudioEngine& Engine() { return platform::TheAudioEngine(); }
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// The station of the selected item, or null when no item of the directory is selected.
-const app::StationEntry* SelectedStation() {
-    const int index = Gui().ControlState(ControlId::StationCombo);
-    if (index < 0 || index >= static_cast<int>(app::StationTable.size())) return nullptr;
-    return &app::StationTable[index];
-}
-
 void OpenAndPlay(const std::string& source, int mode) {
     Playback.CurrentSound = Engine().CreateStream(source, mode);
     Playback.TrackLengthMs = Engine().LengthMs(Playback.CurrentSound);
@@ -53,7 +40,7 @@ void StartChannel() {
 }
 
 void PlayStation() {
-    const app::StationEntry* station = SelectedStation();
+    const app::StationEntry* station = app::SelectedStation();
     if (!station) return;
     const std::string address = Lower(TrimSpaces(station->Url));
     Playback.StationName = station->Name;
@@ -149,11 +136,6 @@ std::string NotAnsweringText(const std::string& name) {
     return kPlayingMark + TrimSpaces(name) + kNotAnswering + kPlayingMark;
 }
 
-std::string FilePart(const std::string& path) {
-    const std::size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
 void OnPlayClicked() {
     Gui().SetButtonImage(ControlId::PlayButton, ui::ImageOf(ImageId::PlayPressedImage));
     visual::Marquee.MarqueeText.clear();
@@ -177,7 +159,7 @@ void OnPauseClicked() {
     } else {
         Playback.IsPaused = false;
         Playback.IsPlaying = true;
-        const app::StationEntry* station = SelectedStation();
+        const app::StationEntry* station = app::SelectedStation();
         visual::Marquee.MarqueeText = PlayingText(station ? station->Name : std::string());
     }
     Engine().SetPaused(Playback.CurrentChannel, Playback.IsPaused);

@@ -44,7 +44,5 @@ void PollPlayback();
 std::string PlayingText(const std::string& name);
 // The marquee of a station whose open failed: its name and "ne répond pas".
 std::string NotAnsweringText(const std::string& name);
-// The text after the last "\" or "/", extension included.
-std::string FilePart(const std::string& path);
 
 }  // namespace audio

@@ -44,11 +44,10 @@ std::string FormatCommand() {
 std::string SourceName() {
     if (Playback.FileMode) {
         const app::PlaylistEntry* entry = app::Playlist.Current();
-        return common::TrimSpaces(entry ? FilePart(entry->Path) : std::string());
+        return common::TrimSpaces(entry ? common::FilePart(entry->Path) : std::string());
     }
-    const int item = platform::TheGui().ControlState(common::ControlId::StationCombo);
-    const bool listed = item >= 0 && item < static_cast<int>(app::StationTable.size());
-    return common::TrimSpaces(listed ? app::StationTable[item].Name : std::string());
+    const app::StationEntry* station = app::SelectedStation();
+    return common::TrimSpaces(station ? station->Name : std::string());
 }
 
 constexpr const char* kRecoveredSource = "Enregistrement récupéré";

@@ -2,30 +2,28 @@
 
 #include <string>
 
+// Texts and paths as the program handles them: UTF-8 bytes, paths exactly as the file requester
+// returned them, with "/" or "\" as separators.
 namespace common {
 
 // The number of characters (code points) of a UTF-8 text: continuation bytes do not count.
-inline int CharacterCount(const std::string& text) {
-    int count = 0;
-    for (unsigned char byte : text) count += (byte & 0xC0) != 0x80;
-    return count;
-}
-
+int CharacterCount(const std::string& text);
 // The number of bytes of the UTF-8 character starting at text[at] (1 for a stray byte), so that
 // a walk over the text never splits a character.
-inline std::size_t Utf8SequenceLength(const std::string& text, std::size_t at) {
-    std::size_t length = 1;
-    while (at + length < text.size() &&
-           (static_cast<unsigned char>(text[at + length]) & 0xC0) == 0x80)
-        ++length;
-    return length;
-}
+std::size_t Utf8SequenceLength(const std::string& text, std::size_t at);
 
-// The text without its leading and trailing space characters; only " " counts as a space.
-inline std::string TrimSpaces(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
+// The text without its leading and trailing space characters; only " " counts as a space, so
+// stored names keep their tabs.
+std::string TrimSpaces(const std::string& text);
+// The text without its leading and trailing white space of every kind (tabs, line ends...), as
+// lines of a playlist file are read.
+std::string TrimWhiteSpace(const std::string& text);
+// The text with its ASCII letters in lower case; other bytes stay as they are.
+std::string Lower(std::string text);
+
+// The text after the last "\" or "/", extension included; the whole path when there is none.
+std::string FilePart(const std::string& path);
+// The text up to and including the last "\" or "/", empty when there is none.
+std::string FolderPart(const std::string& path);
 
 }  // namespace common

@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "audio/playback_controller.h"
 #include "common/ids.h"
+#include "common/text.h"
 #include "platform/platform.h"
 #include "ui/skin_images.h"
 #include "ui/window_shape.h"
@@ -63,7 +64,7 @@ std::string RequesterFolder() {
 void InsertFiles(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         app::PlaylistEntry& entry = app::Playlist.Insert();
-        entry.Name = audio::FilePart(path);
+        entry.Name = common::FilePart(path);
         entry.Path = path;
     }
 }
@@ -73,11 +74,6 @@ void InsertFiles(const std::vector<std::string>& paths) {
 PlaylistWindowState PlaylistWindowFlags;
 
 void ResetPlaylistWindow() { PlaylistWindowFlags = PlaylistWindowState{}; }
-
-std::string FolderPart(const std::string& path) {
-    const std::size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
-}
 
 void TogglePlaylistWindow() {
     PlaylistWindowFlags.PlaylistShown = !PlaylistWindowFlags.PlaylistShown;
@@ -98,7 +94,7 @@ void AddPlaylistFiles() {
     Gui().SetButtonImage(ControlId::AddButton, ImageOf(ImageId::AddPressedImage));
     const std::vector<std::string> paths =
         platform::TheSystem().OpenFiles(kRequesterTitle, RequesterFolder(), kMp3Filter);
-    app::Settings.LastMp3Folder = paths.empty() ? std::string() : FolderPart(paths.front());
+    app::Settings.LastMp3Folder = paths.empty() ? std::string() : common::FolderPart(paths.front());
     InsertFiles(paths);
     RebuildPlaylistView();
     Gui().SetButtonImage(ControlId::AddButton, ImageOf(ImageId::AddImage));

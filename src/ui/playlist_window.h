@@ -32,7 +32,4 @@ void FillPlaylistView();
 // Lists the entries again, dropping those marked for removal.
 void RebuildPlaylistView();
 
-// The text up to and including the last "\" or "/", empty when there is none.
-std::string FolderPart(const std::string& path);
-
 }  // namespace ui

@@ -27,8 +27,10 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
-// Length of the UTF-8 sequence starting at text[i], or 0 when it is not a valid one.
-std::size_t Utf8SequenceLength(const std::string& text, std::size_t i) {
+// Length of the UTF-8 sequence starting at text[i], or 0 when it is not a valid one (overlong,
+// a surrogate, beyond U+10FFFF, cut short): a title that is not valid UTF-8 is read as
+// Windows-1252.
+std::size_t ValidUtf8SequenceLength(const std::string& text, std::size_t i) {
     const auto lead = static_cast<std::uint8_t>(text[i]);
     std::size_t length = 0;
     char32_t code = 0;
@@ -55,7 +57,7 @@ std::size_t Utf8SequenceLength(const std::string& text, std::size_t i) {
 
 bool IsValidUtf8(const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8SequenceLength(text, i);
+        const std::size_t length = ValidUtf8SequenceLength(text, i);
         if (length == 0) return false;
         i += length;
     }

@@ -4,21 +4,13 @@
 #include <cctype>
 #include <sstream>
 
+#include "common/text.h"
+
 namespace platform::media {
 namespace {
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-std::string Trim(const std::string& text) {
-    const char* spaces = " \t\r\n\v\f";
-    const std::size_t first = text.find_first_not_of(spaces);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(spaces) - first + 1);
-}
+using common::Lower;
+using common::TrimWhiteSpace;
 
 bool HasScheme(const std::string& address) {
     const std::size_t colon = address.find("://");
@@ -39,11 +31,11 @@ std::string Resolve(const std::string& entry, const std::string& base) {
 std::string FirstPlsEntry(const std::string& text) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        line = Trim(line);
+        line = TrimWhiteSpace(line);
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
-        const std::string key = Lower(Trim(line.substr(0, equals)));
-        if (key.starts_with("file")) return Trim(line.substr(equals + 1));
+        const std::string key = Lower(TrimWhiteSpace(line.substr(0, equals)));
+        if (key.starts_with("file")) return TrimWhiteSpace(line.substr(equals + 1));
     }
     return {};
 }
@@ -51,7 +43,7 @@ std::string FirstPlsEntry(const std::string& text) {
 std::string FirstM3uEntry(const std::string& text) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        line = Trim(line);
+        line = TrimWhiteSpace(line);
         if (!line.empty() && line[0] != '#') return line;
     }
     return {};
@@ -69,7 +61,7 @@ std::string FirstAsxEntry(const std::string& text) {
         if (quote == std::string::npos || quote > close) continue;
         const std::size_t end = text.find(text[quote], quote + 1);
         if (end == std::string::npos) continue;
-        return Trim(text.substr(quote + 1, end - quote - 1));
+        return TrimWhiteSpace(text.substr(quote + 1, end - quote - 1));
     }
     return {};
 }
@@ -85,7 +77,7 @@ PlaylistKind PlaylistKindOfAddress(const std::string& address) {
 }
 
 PlaylistKind PlaylistKindOfContentType(const std::string& content_type) {
-    const std::string type = Lower(Trim(content_type.substr(0, content_type.find(';'))));
+    const std::string type = Lower(TrimWhiteSpace(content_type.substr(0, content_type.find(';'))));
     if (type == "audio/x-scpls" || type == "application/pls+xml") return PlaylistKind::Pls;
     if (type == "audio/x-mpegurl" || type == "audio/mpegurl") return PlaylistKind::M3u;
     if (type == "video/x-ms-asf" || type == "video/x-ms-asx" || type == "audio/x-ms-asx")
@@ -94,7 +86,7 @@ PlaylistKind PlaylistKindOfContentType(const std::string& content_type) {
 }
 
 PlaylistKind PlaylistKindOfText(const std::string& text) {
-    const std::string start = Lower(Trim(text.substr(0, 512)));
+    const std::string start = Lower(TrimWhiteSpace(text.substr(0, 512)));
     if (start.starts_with("[playlist]")) return PlaylistKind::Pls;
     if (start.starts_with("<asx")) return PlaylistKind::Asx;
     if (start.starts_with("#extm3u") && start.find("#ext-x-") == std::string::npos)
