@@ -9,17 +9,16 @@
 #include <random>
 
 #include "app/program_state.h"
-#include "audio/playback_controller.h"
 #include "platform/platform.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_gui.h"
 #include "platform/qt/qt_surface.h"
 #include "platform/qt/qt_system.h"
 #include "ui/main_window.h"
-#include "ui/skin_images.h"
 #include "visual/bars.h"
 #include "visual/marquee.h"
 #include "visual/screen.h"
+#include "visual/skin_images.h"
 
 namespace {
 
@@ -49,8 +48,8 @@ int main(int argc, char** argv) {
         [&gui](common::WindowId window) { return gui.WindowWidget(window); });
     platform::Bind({&gui, &system, &surface, nullptr});
     app::ResetProgramState();
-    ui::Skin.SkinFolder = "Graph/";
-    ui::LoadSkinImages();
+    visual::Skin.SkinFolder = "Graph/";
+    visual::LoadSkinImages();
     visual::LoadMarqueeFont();
     visual::Marquee.WrapPosition = visual::kMarqueeWrapPosition;
     ui::OpenMainWindow();
@@ -58,7 +57,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_frame: the screen did not open\n");
         return 1;
     }
-    audio::Playback.IsPlaying = true;
     visual::Marquee.MarqueeText = "++++++++Bide et musique++++++++";
     std::mt19937 random(7);
     const double cpu_start = CpuSeconds();
@@ -66,7 +64,7 @@ int main(int argc, char** argv) {
     for (int frame = 0; frame < kFrames; ++frame) {
         FillSpectrum(random);
         visual::UpdateSpectrumBars();
-        visual::MarqueeStep();
+        visual::MarqueeStep(true);
         visual::PresentFrame();
     }
     const double cpu = CpuSeconds() - cpu_start;

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/playlist.h"
 #include "app/program_state.h"
 #include "app/settings.h"
+#include "model/playlist.h"
 
 // The program reads config.txt in its working folder: the fuzzer gets a folder of its own,
 // before it reads its corpus (whose folders it is given by their full paths).
@@ -29,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     app::ResetProgramState();
     app::LoadSettings();
-    if (app::Playlist.Count() > static_cast<int>(size)) std::abort();
+    if (model::Playlist.Count() > static_cast<int>(size)) std::abort();
     return 0;
 }

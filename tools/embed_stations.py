@@ -29,11 +29,11 @@ def main(source, target):
         lines.append(f"{name},{url}")
     with open(target, "w", encoding="ascii") as out:
         out.write("// Generated from data/stations.tsv by tools/embed_stations.py. Do not edit.\n")
-        out.write('#include "app/station_directory.h"\n\nnamespace app {\n\n')
+        out.write('#include "model/station_directory.h"\n\nnamespace model {\n\n')
         out.write("const char* const BuiltInStationLines[] = {\n")
         for line in lines + ["fin"]:
             out.write(f"    {c_string(line)},\n")
-        out.write("};\n\n}  // namespace app\n")
+        out.write("};\n\n}  // namespace model\n")
 
 
 if __name__ == "__main__":

@@ -95,7 +95,7 @@ void DispatchEvent(const platform::Event& event) {
 
 void RunPerPassTail() {
     audio::PollPlayback();
-    visual::MarqueeStep();
+    visual::MarqueeStep(audio::Playback.IsPlaying);
     visual::PresentFrame();
 }
 

@@ -1,26 +1,26 @@
 #include "app/program_state.h"
 
-#include "app/playlist.h"
 #include "app/settings.h"
-#include "app/station_directory.h"
 #include "audio/playback_controller.h"
 #include "audio/recorder.h"
+#include "model/playlist.h"
+#include "model/station_directory.h"
 #include "ui/playlist_window.h"
-#include "ui/skin_images.h"
 #include "ui/window_shape.h"
 #include "visual/bars.h"
 #include "visual/marquee.h"
 #include "visual/screen.h"
+#include "visual/skin_images.h"
 
 namespace app {
 
 void ResetProgramState() {
-    ResetSettings();
-    ResetStationDirectory();
-    ResetPlaylist();
+    model::ResetSettings();
+    model::ResetStationDirectory();
+    model::ResetPlaylist();
     audio::ResetPlayback();
     audio::ResetRecorder();
-    ui::ResetSkin();
+    visual::ResetSkin();
     ui::ResetWindowPictures();
     ui::ResetPlaylistWindow();
     visual::ResetScreen();

@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/playlist.h"
 #include "audio/playback_controller.h"
 #include "common/ids.h"
 #include "common/rounding.h"
+#include "model/playlist.h"
 #include "platform/platform.h"
 
 namespace app {
@@ -94,17 +94,17 @@ void AppendLine(std::string& bytes, const std::string& text) {
 // end of the file, so a huge count costs nothing.
 void ReadPlaylistEntries(SettingsReader& reader, std::int32_t count) {
     for (std::int32_t i = 0; i < count && !reader.AtEnd(); ++i) {
-        PlaylistEntry& entry = Playlist.Insert();
+        model::PlaylistEntry& entry = model::Playlist.Insert();
         entry.Name = reader.ReadLine();
         entry.Path = reader.ReadLine();
     }
 }
 
 void ReadSettings(SettingsReader& reader) {
-    Settings.SavedStationIndex = reader.ReadNumber();
-    Settings.SavedWindowX = ScreenCoordinate(reader.ReadNumber());
-    Settings.SavedWindowY = ScreenCoordinate(reader.ReadNumber());
-    Settings.LastMp3Folder = reader.ReadLine();
+    model::Settings.SavedStationIndex = reader.ReadNumber();
+    model::Settings.SavedWindowX = ScreenCoordinate(reader.ReadNumber());
+    model::Settings.SavedWindowY = ScreenCoordinate(reader.ReadNumber());
+    model::Settings.LastMp3Folder = reader.ReadLine();
     ReadPlaylistEntries(reader, reader.ReadNumber());
     audio::Playback.Volume = static_cast<float>(reader.ReadNumber());
 }
@@ -116,10 +116,10 @@ std::string EncodeSettings() {
     AppendNumber(bytes, platform::TheGui().ControlState(common::ControlId::StationCombo));
     AppendNumber(bytes, corner.x);
     AppendNumber(bytes, corner.y);
-    AppendLine(bytes, Settings.LastMp3Folder);
+    AppendLine(bytes, model::Settings.LastMp3Folder);
     std::string entries;
     std::int32_t count = 0;
-    for (const PlaylistEntry& entry : Playlist.Entries()) {
+    for (const model::PlaylistEntry& entry : model::Playlist.Entries()) {
         if (entry.Name.empty()) continue;
         AppendLine(entries, entry.Name);
         AppendLine(entries, entry.Path);
@@ -185,10 +185,6 @@ bool ReplaceWhole(const std::string& path, const std::string& bytes, mode_t mode
     return false;
 }
 }  // namespace
-
-SettingsState Settings;
-
-void ResetSettings() { Settings = SettingsState{}; }
 
 void LoadSettings() {
     const int fd = OpenRegularFile(kSettingsFileName, O_RDWR | O_CREAT);

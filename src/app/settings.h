@@ -1,21 +1,11 @@
 #pragma once
 
-#include <string>
+#include "model/settings.h"
 
 namespace app {
 
-// What the settings file restores at start-up.
-struct SettingsState {
-    int SavedStationIndex = 0;
-    int SavedWindowX = 0;
-    int SavedWindowY = 0;
-    std::string LastMp3Folder;
-};
-extern SettingsState Settings;
-
 inline constexpr const char* kSettingsFileName = "config.txt";
 
-void ResetSettings();
 // Reads "config.txt" in the working directory, creating it empty when it is missing. A file that
 // cannot be opened for reading and writing, or is no regular file (a FIFO, a device, a folder),
 // leaves every value at its start value. A window position outside -32768..32767 reads as 0.

@@ -5,21 +5,21 @@
 
 #include "app/event_loop.h"
 #include "app/exit_program.h"
-#include "app/playlist.h"
 #include "app/program_state.h"
 #include "app/settings.h"
-#include "app/station_directory.h"
 #include "audio/engine_binding.h"
 #include "audio/playback_controller.h"
 #include "audio/recorder.h"
 #include "common/messages.h"
+#include "model/playlist.h"
+#include "model/station_directory.h"
 #include "platform/platform.h"
 #include "ui/main_window.h"
-#include "ui/skin_images.h"
 #include "ui/window_shape.h"
 #include "visual/bars.h"
 #include "visual/marquee.h"
 #include "visual/screen.h"
+#include "visual/skin_images.h"
 
 namespace app {
 namespace {
@@ -30,28 +30,28 @@ constexpr int kMciReplyLength = 256;
 void RequireSkinFolder() {
     std::error_code error;
     if (std::filesystem::is_directory(kSkinFolderName, error)) return;
-    common::ShowError(common::kErrorTitleLower, common::kMissingSkinFolderText);
+    platform::ShowError(common::kErrorTitleLower, common::kMissingSkinFolderText);
     ExitProgram();
 }
 
 void RequireDrawingLayer() {
     if (visual::InitialiseDrawingLayer()) return;
-    common::ShowError(common::kErrorTitle, common::kNoDrawingLayerText);
+    platform::ShowError(common::kErrorTitle, common::kNoDrawingLayerText);
     ExitProgram();
 }
 
 // A program without its window could only be ended from outside: say so and end instead.
 void RequireMainWindow() {
     if (platform::TheGui().IsWindowOpen(common::WindowId::MainWindow)) return;
-    common::ShowError(common::kErrorTitle, common::kNoMainWindowText);
+    platform::ShowError(common::kErrorTitle, common::kNoMainWindowText);
     ExitProgram();
 }
 
 void SetUpSharedState() {
     visual::Marquee.WrapPosition = visual::kMarqueeWrapPosition;
     visual::Screen.ScreenOpen = false;
-    Playlist = PlaylistModel{};
-    StationTable.clear();
+    model::Playlist = model::PlaylistModel{};
+    model::StationTable.clear();
     visual::AllocateBarTables();
     visual::LoadMarqueeFont();
     audio::Recorder.IsRecording = false;
@@ -63,18 +63,18 @@ void SetUpSharedState() {
 void StartUp() {
     ResetProgramState();
     RequireSkinFolder();
-    ui::Skin.SkinFolder = std::string(kSkinFolderName) + "/";
+    visual::Skin.SkinFolder = std::string(kSkinFolderName) + "/";
     audio::Recorder.MciReplyBuffer.assign(kMciReplyLength, ' ');
     audio::BindAudioEngine();
     RequireDrawingLayer();
     SetUpSharedState();
-    ui::LoadSkinImages();
+    visual::LoadSkinImages();
     LoadSettings();
     audio::RecoverLeftoverRecordings();
     ui::OpenMainWindow();
     RequireMainWindow();
-    FillStationDirectory();
-    SelectSavedStation();
+    model::FillStationDirectory();
+    model::SelectSavedStation();
     ui::ShapeWindow(common::WindowId::MainWindow, common::ImageId::SkinImage, common::kWhite);
 }
 

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/playlist.h"
-#include "app/station_directory.h"
 #include "audio/recorder.h"
 #include "common/ids.h"
 #include "common/text.h"
+#include "model/playlist.h"
+#include "model/station_directory.h"
 #include "platform/platform.h"
-#include "ui/skin_images.h"
 #include "visual/bars.h"
 #include "visual/marquee.h"
+#include "visual/skin_images.h"
 
 namespace audio {
 namespace {
@@ -40,7 +40,7 @@ void StartChannel() {
 }
 
 void PlayStation() {
-    const app::StationEntry* station = app::SelectedStation();
+    const model::StationEntry* station = model::SelectedStation();
     if (!station) return;
     const std::string address = Lower(TrimSpaces(station->Url));
     Playback.StationName = station->Name;
@@ -56,9 +56,9 @@ void PlayStation() {
 
 // An entry with an empty path plays the file that was opened last.
 void PlayPlaylistEntry() {
-    if (app::Playlist.Count() < 1) return;
-    app::Playlist.SelectIndex(app::PlaylistIndex);
-    const app::PlaylistEntry* entry = app::Playlist.Current();
+    if (model::Playlist.Count() < 1) return;
+    model::Playlist.SelectIndex(model::PlaylistIndex);
+    const model::PlaylistEntry* entry = model::Playlist.Current();
     if (!entry) return;
     if (!entry->Path.empty()) Playback.CurrentFile = entry->Path;
     if (Playback.CurrentFile.empty()) return;
@@ -103,10 +103,10 @@ void EndOfFile() {
     Engine().Stop(Playback.CurrentChannel);
     Playback.PositionMs = 0;
     Gui().SetControlState(ControlId::PositionBar, 0);
-    if (app::PlaylistIndex < app::Playlist.Count() - 1) {
-        ++app::PlaylistIndex;
+    if (model::PlaylistIndex < model::Playlist.Count() - 1) {
+        ++model::PlaylistIndex;
         if (Gui().IsWindowOpen(WindowId::PlaylistWindow))
-            Gui().SetControlState(ControlId::PlaylistView, app::PlaylistIndex);
+            Gui().SetControlState(ControlId::PlaylistView, model::PlaylistIndex);
         PostPlayClick();
     } else {
         Playback.IsPlaying = false;
@@ -137,7 +137,7 @@ std::string NotAnsweringText(const std::string& name) {
 }
 
 void OnPlayClicked() {
-    Gui().SetButtonImage(ControlId::PlayButton, ui::ImageOf(ImageId::PlayPressedImage));
+    Gui().SetButtonImage(ControlId::PlayButton, visual::ImageOf(ImageId::PlayPressedImage));
     visual::Marquee.MarqueeText.clear();
     Playback.IsPlaying = true;
     Playback.NotAnsweringSinceMs = -1;
@@ -146,12 +146,12 @@ void OnPlayClicked() {
     } else {
         PlayPlaylistEntry();
     }
-    Gui().SetButtonImage(ControlId::PlayButton, ui::ImageOf(ImageId::PlayImage));
+    Gui().SetButtonImage(ControlId::PlayButton, visual::ImageOf(ImageId::PlayImage));
 }
 
 // Resuming shows the selected station's name, in file mode too: that is how it has always been.
 void OnPauseClicked() {
-    Gui().SetButtonImage(ControlId::PauseButton, ui::ImageOf(ImageId::PausePressedImage));
+    Gui().SetButtonImage(ControlId::PauseButton, visual::ImageOf(ImageId::PausePressedImage));
     if (!Playback.IsPaused) {
         Playback.IsPaused = true;
         Playback.IsPlaying = false;
@@ -159,17 +159,17 @@ void OnPauseClicked() {
     } else {
         Playback.IsPaused = false;
         Playback.IsPlaying = true;
-        const app::StationEntry* station = app::SelectedStation();
+        const model::StationEntry* station = model::SelectedStation();
         visual::Marquee.MarqueeText = PlayingText(station ? station->Name : std::string());
     }
     Engine().SetPaused(Playback.CurrentChannel, Playback.IsPaused);
     WaitWithoutPilingUp();
-    Gui().SetButtonImage(ControlId::PauseButton, ui::ImageOf(ImageId::PauseImage));
+    Gui().SetButtonImage(ControlId::PauseButton, visual::ImageOf(ImageId::PauseImage));
 }
 
 void OnStopClicked() {
-    Gui().SetButtonImage(ControlId::StopButton, ui::ImageOf(ImageId::StopPressedImage));
-    Gui().SetButtonImage(ControlId::RecordButton, ui::ImageOf(ImageId::RecordImage));
+    Gui().SetButtonImage(ControlId::StopButton, visual::ImageOf(ImageId::StopPressedImage));
+    Gui().SetButtonImage(ControlId::RecordButton, visual::ImageOf(ImageId::RecordImage));
     Engine().Stop(Playback.CurrentChannel);
     Playback.PositionMs = 0;
     Playback.IsPlaying = false;
@@ -180,7 +180,7 @@ void OnStopClicked() {
         Recorder.IsRecording = false;
     }
     WaitWithoutPilingUp();
-    Gui().SetButtonImage(ControlId::StopButton, ui::ImageOf(ImageId::StopImage));
+    Gui().SetButtonImage(ControlId::StopButton, visual::ImageOf(ImageId::StopImage));
 }
 
 // A separator cannot be played: the item below it is selected instead, once, silently.

@@ -10,16 +10,16 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/playlist.h"
-#include "app/station_directory.h"
 #include "audio/playback_controller.h"
 #include "common/hidden_take.h"
 #include "common/ids.h"
 #include "common/messages.h"
 #include "common/text.h"
+#include "model/playlist.h"
+#include "model/station_directory.h"
 #include "platform/platform.h"
-#include "ui/skin_images.h"
 #include "visual/marquee.h"
+#include "visual/skin_images.h"
 
 namespace audio {
 namespace {
@@ -43,10 +43,10 @@ std::string FormatCommand() {
 // selected station the name is empty and the file name starts with "(".
 std::string SourceName() {
     if (Playback.FileMode) {
-        const app::PlaylistEntry* entry = app::Playlist.Current();
+        const model::PlaylistEntry* entry = model::Playlist.Current();
         return common::TrimSpaces(entry ? common::FilePart(entry->Path) : std::string());
     }
-    const app::StationEntry* station = app::SelectedStation();
+    const model::StationEntry* station = model::SelectedStation();
     return common::TrimSpaces(station ? station->Name : std::string());
 }
 
@@ -116,7 +116,7 @@ std::string MakeRecordingName(const std::string& source, const std::tm& when) {
 // The pressed look stays until Stop puts the rest image back.
 void OnRecordClicked() {
     platform::TheGui().SetButtonImage(common::ControlId::RecordButton,
-                                      ui::ImageOf(common::ImageId::RecordPressedImage));
+                                      visual::ImageOf(common::ImageId::RecordPressedImage));
     platform::TheAudioEngine().SetOutput(0);
     Recorder.IsRecording = true;
     StartRecording();
@@ -136,7 +136,7 @@ void StopRecording(const std::string& file_name) {
     Recorder.RecordingName = MoveToFreeName(
         file_name, MakeRecordingName(SourceName(), platform::TheSystem().LocalTime()));
     if (Recorder.RecordingName.empty())
-        common::ShowError(common::kErrorTitleLower, kRenameFailedText);
+        platform::ShowError(common::kErrorTitleLower, kRenameFailedText);
 }
 
 // A take whose process ended without a Stop (a crash, a kill, a power cut) gets a visible name

@@ -4,9 +4,7 @@
 
 namespace common {
 
-// Every message the user sees goes through here: a modal box with one OK button and no icon.
-void ShowError(const std::string& title, const std::string& text);
-
+// The texts of the messages the user sees (platform::ShowError shows them).
 // Both spellings of the title are in use, each with its own messages.
 inline constexpr const char* kErrorTitleLower = "erreur";
 inline constexpr const char* kErrorTitle = "Erreur";

@@ -121,6 +121,10 @@ Surface& TheSurface() { return *current.surface; }
 AudioEngine& TheAudioEngine() { return *current.audio; }
 Mci& TheMci() { return *current.mci; }
 
+void ShowError(const std::string& title, const std::string& text) {
+    current.system->MessageBox(title, text);
+}
+
 void Bind(const Bindings& bindings) {
     current.gui = bindings.gui ? bindings.gui : &null_gui;
     current.system = bindings.system ? bindings.system : &null_system;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/audio_engine.h"
 #include "platform/gui.h"
 #include "platform/mci.h"
@@ -26,5 +28,8 @@ struct Bindings {
 
 // Binds the given facilities; a null pointer puts the null object back.
 void Bind(const Bindings& bindings);
+
+// Every message the user sees goes through here: a modal box with one OK button and no icon.
+void ShowError(const std::string& title, const std::string& text);
 
 }  // namespace platform

@@ -1,12 +1,12 @@
 #include "ui/main_window.h"
 
-#include "app/settings.h"
 #include "audio/playback_controller.h"
 #include "common/ids.h"
 #include "common/rounding.h"
+#include "model/settings.h"
 #include "platform/platform.h"
-#include "ui/skin_images.h"
 #include "visual/screen.h"
+#include "visual/skin_images.h"
 
 namespace ui {
 namespace {
@@ -19,17 +19,21 @@ constexpr int kProbePeriodMs = 2000;
 
 void CreateTransportButtons() {
     platform::Gui& gui = platform::TheGui();
-    gui.CreateImageButton(ControlId::PlayButton, 15, 60, 40, 25, ImageOf(ImageId::PlayImage));
-    gui.CreateImageButton(ControlId::PauseButton, 60, 60, 40, 25, ImageOf(ImageId::PauseImage));
-    gui.CreateImageButton(ControlId::StopButton, 105, 60, 40, 25, ImageOf(ImageId::StopImage));
-    gui.CreateImageButton(ControlId::RecordButton, 170, 60, 40, 25, ImageOf(ImageId::RecordImage));
+    gui.CreateImageButton(ControlId::PlayButton, 15, 60, 40, 25,
+                          visual::ImageOf(ImageId::PlayImage));
+    gui.CreateImageButton(ControlId::PauseButton, 60, 60, 40, 25,
+                          visual::ImageOf(ImageId::PauseImage));
+    gui.CreateImageButton(ControlId::StopButton, 105, 60, 40, 25,
+                          visual::ImageOf(ImageId::StopImage));
+    gui.CreateImageButton(ControlId::RecordButton, 170, 60, 40, 25,
+                          visual::ImageOf(ImageId::RecordImage));
 }
 
 // Positions that depend on the window's size are read from the window itself.
 void CreateSizedControls(int width, int height) {
     platform::Gui& gui = platform::TheGui();
     gui.CreateImageButton(ControlId::PlaylistButton, width - 20, height - 20, 20, 20,
-                          ImageOf(ImageId::ListButtonImage));
+                          visual::ImageOf(ImageId::ListButtonImage));
     gui.CreateProgressBar(ControlId::PositionBar, 5, 110, width - 25, 8, 0, 100);
     gui.HideControl(ControlId::PositionBar, true);
     gui.CreateTrackBar(ControlId::VolumeSlider, width - 15, 60, 8, 60, 0, 255);
@@ -40,7 +44,7 @@ void CreateSizedControls(int width, int height) {
 void CreateStationCombo() {
     platform::Gui& gui = platform::TheGui();
     gui.CreateComboBox(ControlId::StationCombo, 5, 120, 275, 20);
-    gui.SetControlColours(ControlId::StationCombo, Skin.TextColour, kBlack);
+    gui.SetControlColours(ControlId::StationCombo, visual::Skin.TextColour, kBlack);
 }
 
 void CreateControls() {
@@ -58,7 +62,7 @@ void CreateControls() {
 
 void OpenMainWindow() {
     const bool opened = platform::TheGui().OpenWindow(
-        WindowId::MainWindow, app::Settings.SavedWindowX, app::Settings.SavedWindowY,
+        WindowId::MainWindow, model::Settings.SavedWindowX, model::Settings.SavedWindowY,
         kMainWindowWidth, kMainWindowHeight, "Vexa Radio", platform::WindowKind::kPlain);
     if (opened) CreateControls();
     visual::OpenVisualScreen();

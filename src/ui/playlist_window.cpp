@@ -1,13 +1,13 @@
 #include "ui/playlist_window.h"
 
-#include "app/playlist.h"
-#include "app/settings.h"
 #include "audio/playback_controller.h"
 #include "common/ids.h"
 #include "common/text.h"
+#include "model/playlist.h"
+#include "model/settings.h"
 #include "platform/platform.h"
-#include "ui/skin_images.h"
 #include "ui/window_shape.h"
+#include "visual/skin_images.h"
 
 namespace ui {
 namespace {
@@ -37,10 +37,11 @@ void ShapeFirstInstance() {
 
 void CreatePlaylistControls() {
     Gui().CreateListBox(ControlId::PlaylistView, 10, 10, 280, 130);
-    Gui().SetControlColours(ControlId::PlaylistView, Skin.TextColour, kBlack);
-    Gui().CreateImageButton(ControlId::AddButton, 30, 145, 20, 20, ImageOf(ImageId::AddImage));
+    Gui().SetControlColours(ControlId::PlaylistView, visual::Skin.TextColour, kBlack);
+    Gui().CreateImageButton(ControlId::AddButton, 30, 145, 20, 20,
+                            visual::ImageOf(ImageId::AddImage));
     Gui().CreateImageButton(ControlId::RemoveButton, 80, 145, 20, 20,
-                            ImageOf(ImageId::RemoveImage));
+                            visual::ImageOf(ImageId::RemoveImage));
 }
 
 void OpenPlaylistWindow() {
@@ -52,18 +53,18 @@ void OpenPlaylistWindow() {
     PaintSkin(WindowId::PlaylistWindow, ImageId::SkinImage);
     CreatePlaylistControls();
     FillPlaylistView();
-    Gui().SetControlState(ControlId::PlaylistView, app::PlaylistIndex);
+    Gui().SetControlState(ControlId::PlaylistView, model::PlaylistIndex);
 }
 
 // Without a folder of its own the requester starts in the user's home folder.
 std::string RequesterFolder() {
-    if (!app::Settings.LastMp3Folder.empty()) return app::Settings.LastMp3Folder;
+    if (!model::Settings.LastMp3Folder.empty()) return model::Settings.LastMp3Folder;
     return platform::TheSystem().HomeFolder();
 }
 
 void InsertFiles(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
-        app::PlaylistEntry& entry = app::Playlist.Insert();
+        model::PlaylistEntry& entry = model::Playlist.Insert();
         entry.Name = common::FilePart(path);
         entry.Path = path;
     }
@@ -85,49 +86,50 @@ void TogglePlaylistWindow() {
 }
 
 void SelectPlaylistEntry() {
-    app::PlaylistIndex = Gui().ControlState(ControlId::PlaylistView);
-    if (app::PlaylistIndex > 0) app::Playlist.SelectIndex(app::PlaylistIndex - 1);
+    model::PlaylistIndex = Gui().ControlState(ControlId::PlaylistView);
+    if (model::PlaylistIndex > 0) model::Playlist.SelectIndex(model::PlaylistIndex - 1);
     audio::Playback.FileMode = true;
 }
 
 void AddPlaylistFiles() {
-    Gui().SetButtonImage(ControlId::AddButton, ImageOf(ImageId::AddPressedImage));
+    Gui().SetButtonImage(ControlId::AddButton, visual::ImageOf(ImageId::AddPressedImage));
     const std::vector<std::string> paths =
         platform::TheSystem().OpenFiles(kRequesterTitle, RequesterFolder(), kMp3Filter);
-    app::Settings.LastMp3Folder = paths.empty() ? std::string() : common::FolderPart(paths.front());
+    model::Settings.LastMp3Folder =
+        paths.empty() ? std::string() : common::FolderPart(paths.front());
     InsertFiles(paths);
     RebuildPlaylistView();
-    Gui().SetButtonImage(ControlId::AddButton, ImageOf(ImageId::AddImage));
+    Gui().SetButtonImage(ControlId::AddButton, visual::ImageOf(ImageId::AddImage));
 }
 
 void RemovePlaylistEntries() {
-    Gui().SetButtonImage(ControlId::RemoveButton, ImageOf(ImageId::RemovePressedImage));
-    if (app::Playlist.Count() >= 1) {
+    Gui().SetButtonImage(ControlId::RemoveButton, visual::ImageOf(ImageId::RemovePressedImage));
+    if (model::Playlist.Count() >= 1) {
         const int items = Gui().ItemCount(ControlId::PlaylistView);
         for (int i = 0; i < items; ++i) {
             if (!Gui().IsItemSelected(ControlId::PlaylistView, i)) continue;
-            app::Playlist.SelectIndex(i);
-            app::Playlist.MarkCurrent(kDeletionMarker);
+            model::Playlist.SelectIndex(i);
+            model::Playlist.MarkCurrent(kDeletionMarker);
         }
         RebuildPlaylistView();
     }
-    Gui().SetButtonImage(ControlId::RemoveButton, ImageOf(ImageId::RemoveImage));
+    Gui().SetButtonImage(ControlId::RemoveButton, visual::ImageOf(ImageId::RemoveImage));
 }
 
 void FillPlaylistView() {
-    app::Playlist.Reset();
-    while (app::Playlist.Next())
-        Gui().AddItem(ControlId::PlaylistView, app::Playlist.Current()->Name);
+    model::Playlist.Reset();
+    while (model::Playlist.Next())
+        Gui().AddItem(ControlId::PlaylistView, model::Playlist.Current()->Name);
 }
 
 // Deleting moves the cursor back one entry, so the walk still visits every entry once.
 void RebuildPlaylistView() {
     Gui().ClearItems(ControlId::PlaylistView);
-    app::Playlist.Reset();
-    while (app::Playlist.Next()) {
-        const app::PlaylistEntry* entry = app::Playlist.Current();
+    model::Playlist.Reset();
+    while (model::Playlist.Next()) {
+        const model::PlaylistEntry* entry = model::Playlist.Current();
         if (entry->Name == kDeletionMarker) {
-            app::Playlist.DeleteCurrent();
+            model::Playlist.DeleteCurrent();
         } else {
             Gui().AddItem(ControlId::PlaylistView, entry->Name);
         }

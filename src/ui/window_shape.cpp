@@ -1,7 +1,7 @@
 #include "ui/window_shape.h"
 
 #include "platform/platform.h"
-#include "ui/skin_images.h"
+#include "visual/skin_images.h"
 
 namespace ui {
 namespace {
@@ -21,8 +21,8 @@ const common::Image* FitPicture(common::WindowId window, common::ImageId image) 
     if (!WindowPictures.Pictures.Holds(window)) return nullptr;
     platform::Gui& gui = platform::TheGui();
     common::Image& picture = WindowPictures.Pictures[window];
-    picture =
-        common::Resized(Skin.Images[image], gui.WindowWidth(window), gui.WindowHeight(window));
+    picture = common::Resized(visual::Skin.Images[image], gui.WindowWidth(window),
+                              gui.WindowHeight(window));
     return picture.Empty() ? nullptr : &picture;
 }
 

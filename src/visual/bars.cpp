@@ -3,8 +3,8 @@
 #include "common/ids.h"
 #include "common/rounding.h"
 #include "platform/platform.h"
-#include "ui/skin_images.h"
 #include "visual/screen.h"
+#include "visual/skin_images.h"
 
 namespace visual {
 namespace {
@@ -31,7 +31,7 @@ void CreateBarSprites() {
     for (int i = kFirstBar; i <= kLastBar; i += kBarStep) {
         surface.CreateSprite(i, kBarWidth, kBarHeight);
         Bars.BarTable[i] = {i, kBarRestY};
-        surface.DrawImageOnSprite(i, ui::ImageOf(common::ImageId::SpectrumBarImage), 0, 0);
+        surface.DrawImageOnSprite(i, visual::ImageOf(common::ImageId::SpectrumBarImage), 0, 0);
     }
 }
 

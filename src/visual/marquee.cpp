@@ -2,13 +2,12 @@
 
 #include <cmath>
 
-#include "audio/playback_controller.h"
 #include "common/colour.h"
 #include "common/rounding.h"
 #include "common/text.h"
 #include "platform/platform.h"
-#include "ui/skin_images.h"
 #include "visual/screen.h"
+#include "visual/skin_images.h"
 
 namespace visual {
 namespace {
@@ -40,13 +39,13 @@ void ResetMarquee() { Marquee = MarqueeState{}; }
 
 void LoadMarqueeFont() { platform::TheSurface().LoadFont(kMarqueeFontFace, kMarqueeFontPoints); }
 
-void MarqueeStep() {
-    if (!audio::Playback.IsPlaying) Marquee.MarqueeText = kIdleText;
+void MarqueeStep(bool playing) {
+    if (!playing) Marquee.MarqueeText = kIdleText;
     // An estimate from the character count; the real glyph widths are not used on purpose.
     Marquee.MarqueeWidth = common::CharacterCount(Marquee.MarqueeText) * kPixelsPerCharacter;
     Marquee.MarqueeX -= kScrollStep;
     if (Marquee.MarqueeX < -Marquee.MarqueeWidth) Marquee.MarqueeX = Marquee.WrapPosition;
-    const common::Colour colour = ui::Skin.TextColour;
+    const common::Colour colour = visual::Skin.TextColour;
     DrawWaveText(Marquee.MarqueeX, kBaseY, Marquee.MarqueeText, common::Red(colour),
                  common::Green(colour), common::Blue(colour));
 }

@@ -21,9 +21,9 @@ constexpr int kMarqueeFontPoints = 12;
 void ResetMarquee();
 // Start-up: the font of the marquee, made once.
 void LoadMarqueeFont();
-// Runs on every pass, screen open or not: the idle text while nothing plays, the scroll, then
-// the wavy drawing.
-void MarqueeStep();
+// Runs on every pass, screen open or not: the idle text while nothing plays (`playing` is
+// false), the scroll, then the wavy drawing.
+void MarqueeStep(bool playing);
 // Draws the text one character at a time from x + 10, each character raised or lowered on a
 // sine wave that moves on by one step per call. Nothing, and no step, while the screen is closed.
 void DrawWaveText(int x, int y, const std::string& text, int red, int green, int blue);

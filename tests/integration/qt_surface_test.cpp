@@ -12,9 +12,9 @@
 #include "common/ids.h"
 #include "platform/platform.h"
 #include "platform/qt/qt_gui.h"
-#include "ui/skin_images.h"
 #include "visual/bars.h"
 #include "visual/screen.h"
+#include "visual/skin_images.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ Image BarPicture() {
 }
 
 TEST_F(QtSurfaceTest, TheBarsOfAFixedSpectrumGiveExactlyTheExpectedFrame) {
-    ui::Skin.Images[ImageId::SpectrumBarImage] = BarPicture();
+    visual::Skin.Images[ImageId::SpectrumBarImage] = BarPicture();
     ASSERT_TRUE(visual::OpenVisualScreen());
     const std::pair<int, float> values[] = {
         {1, 1.0f},        // top at 18: the whole sprite

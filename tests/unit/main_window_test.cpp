@@ -7,7 +7,7 @@
 #include "common/colour.h"
 #include "common/ids.h"
 #include "fakes/program_fixture.h"
-#include "ui/skin_images.h"
+#include "visual/skin_images.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ using fakes::ControlKind;
 class MainWindowTest : public fakes::ProgramTest {};
 
 TEST_F(MainWindowTest, OpensBorderlessWindowAtTheStoredPositionWithBlackBackgroundAndProbeTimer) {
-    app::Settings.SavedWindowX = -40;  // applied as stored, even off screen
-    app::Settings.SavedWindowY = 2000;
+    model::Settings.SavedWindowX = -40;  // applied as stored, even off screen
+    model::Settings.SavedWindowY = 2000;
 
     ui::OpenMainWindow();
 
@@ -71,7 +71,7 @@ TEST_F(MainWindowTest, CreatesEveryControlAtItsPlaceInsideTheMainWindow) {
 }
 
 TEST_F(MainWindowTest, GivesControlsTheirRangesStatesAndColours) {
-    ui::Skin.TextColour = Rgb(200, 180, 20);
+    visual::Skin.TextColour = Rgb(200, 180, 20);
 
     ui::OpenMainWindow();
 
@@ -108,14 +108,14 @@ TEST_F(MainWindowTest, SliderStandsAtTheStoredVolumeRoundedHalfToEven) {
 }
 
 TEST_F(MainWindowTest, ButtonsShowTheirSkinImagesOrNothingWhenAnImageIsMissing) {
-    ui::Skin.Images[ImageId::PlayImage] = Image(50, 30);
-    ui::Skin.Images[ImageId::ListButtonImage] = Image(20, 20);
+    visual::Skin.Images[ImageId::PlayImage] = Image(50, 30);
+    visual::Skin.Images[ImageId::ListButtonImage] = Image(20, 20);
 
     ui::OpenMainWindow();
 
-    EXPECT_EQ(gui.controls[ControlId::PlayButton].image, &ui::Skin.Images[ImageId::PlayImage]);
+    EXPECT_EQ(gui.controls[ControlId::PlayButton].image, &visual::Skin.Images[ImageId::PlayImage]);
     EXPECT_EQ(gui.controls[ControlId::PlaylistButton].image,
-              &ui::Skin.Images[ImageId::ListButtonImage]);
+              &visual::Skin.Images[ImageId::ListButtonImage]);
     EXPECT_EQ(gui.controls[ControlId::PauseButton].image, nullptr);
     EXPECT_EQ(gui.controls[ControlId::StopButton].image, nullptr);
     EXPECT_EQ(gui.controls[ControlId::RecordButton].image, nullptr);

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/playlist.h"
-#include "app/station_directory.h"
 #include "common/ids.h"
 #include "fakes/program_fixture.h"
-#include "ui/skin_images.h"
+#include "model/playlist.h"
+#include "model/station_directory.h"
 #include "visual/marquee.h"
+#include "visual/skin_images.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class PlaybackTest : public fakes::ProgramTest {
              {ImageId::PlayImage, ImageId::PlayPressedImage, ImageId::PauseImage,
               ImageId::PausePressedImage, ImageId::StopImage, ImageId::StopPressedImage,
               ImageId::RecordImage, ImageId::RecordPressedImage})
-            ui::Skin.Images[id] = Image(40, 25);
+            visual::Skin.Images[id] = Image(40, 25);
         audio.lengths = {{kBfm, 0}, {"/m/a.mp3", 5000}, {"/m/b.mp3", 7000}};
         log.calls.clear();
     }
@@ -48,14 +48,14 @@ class PlaybackTest : public fakes::ProgramTest {
     }
     // Two files in the playlist, file mode, entry `index` chosen.
     void UseFiles(int index) {
-        app::Playlist.Insert() = {"a.mp3", "/m/a.mp3"};
-        app::Playlist.Insert() = {"b.mp3", "/m/b.mp3"};
-        app::PlaylistIndex = index;
+        model::Playlist.Insert() = {"a.mp3", "/m/a.mp3"};
+        model::Playlist.Insert() = {"b.mp3", "/m/b.mp3"};
+        model::PlaylistIndex = index;
         Playback.FileMode = true;
     }
     std::string Title() { return gui.windows[WindowId::MainWindow].title; }
     bool BarHidden() { return gui.controls[ControlId::PositionBar].hidden; }
-    const Image* ImageOf(ImageId id) { return &ui::Skin.Images[id]; }
+    const Image* ImageOf(ImageId id) { return &visual::Skin.Images[id]; }
 };
 
 TEST_F(PlaybackTest, PlayingAStationOpensItsAddressAndShowsItsName) {
@@ -81,7 +81,7 @@ TEST_F(PlaybackTest, PlayingAStationOpensItsAddressAndShowsItsName) {
 }
 
 TEST_F(PlaybackTest, TheAddressIsTrimmedAndLowerCasedAndTheNameTrimmed) {
-    app::StationTable[0] = {" Radio FG ", " HTTP://Example.COM:8000/Live.MP3?Key=A "};
+    model::StationTable[0] = {" Radio FG ", " HTTP://Example.COM:8000/Live.MP3?Key=A "};
     audio.lengths["http://example.com:8000/live.mp3?key=a"] = 0;
 
     Click(ControlId::PlayButton);
@@ -155,18 +155,18 @@ TEST_F(PlaybackTest, ASourceThatFailsToOpenWhileAnotherPlaysLeavesSilence) {
     for (const Case& c : {Case{"station after station", -1, -1}, Case{"file after file", 0, 1},
                           Case{"file after station", -1, 1}, Case{"station after file", 0, -1}}) {
         SCOPED_TRACE(c.what);
-        app::Playlist = {};
-        app::Playlist.Insert() = {"a.mp3", "/m/a.mp3"};
-        app::Playlist.Insert() = {"b.mp3", "/m/b.mp3"};
+        model::Playlist = {};
+        model::Playlist.Insert() = {"a.mp3", "/m/a.mp3"};
+        model::Playlist.Insert() = {"b.mp3", "/m/b.mp3"};
         audio.lengths = {{kBfm, 0}, {"/m/a.mp3", 5000}, {"/m/b.mp3", 7000}};
         Playback.FileMode = c.first_file >= 0 ? 1 : 0;
-        app::PlaylistIndex = c.first_file;
+        model::PlaylistIndex = c.first_file;
         Click(ControlId::PlayButton);
         ASSERT_NE(audio.audible, 0u);
 
         audio.lengths.erase(c.failing_file >= 0 ? "/m/b.mp3" : kBfm);
         Playback.FileMode = c.failing_file >= 0 ? 1 : 0;
-        app::PlaylistIndex = c.failing_file;
+        model::PlaylistIndex = c.failing_file;
         Click(ControlId::PlayButton);
 
         EXPECT_EQ(audio.audible, 0u);
@@ -278,7 +278,7 @@ TEST_F(PlaybackTest, PlayingAFileShowsItsNameLengthAndPosition) {
     EXPECT_FALSE(BarHidden());
     EXPECT_EQ(Title(), "b.mp3");
     EXPECT_EQ(Marquee.MarqueeText, "++++++++b.mp3++++++++");
-    EXPECT_EQ(app::Playlist.CurrentIndex(), 1);
+    EXPECT_EQ(model::Playlist.CurrentIndex(), 1);
 
     audio.position_ms = 1234;
     ASSERT_EQ(PassResult(), std::nullopt);
@@ -296,23 +296,23 @@ TEST_F(PlaybackTest, FileModeWithoutAnythingToPlayOpensNothing) {
         {"an empty playlist", [] {}},
         {"an index before the list",
          [] {
-             app::Playlist.Insert() = {"a.mp3", "/m/a.mp3"};
-             app::PlaylistIndex = -1;
+             model::Playlist.Insert() = {"a.mp3", "/m/a.mp3"};
+             model::PlaylistIndex = -1;
          }},
         {"an index past the list",
          [] {
-             app::Playlist.Insert() = {"a.mp3", "/m/a.mp3"};
-             app::PlaylistIndex = 1;
+             model::Playlist.Insert() = {"a.mp3", "/m/a.mp3"};
+             model::PlaylistIndex = 1;
          }},
         {"an empty path and no earlier file",
          [] {
-             app::Playlist.Insert() = {"x", ""};
+             model::Playlist.Insert() = {"x", ""};
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        app::Playlist = app::PlaylistModel{};
-        app::PlaylistIndex = 0;
+        model::Playlist = model::PlaylistModel{};
+        model::PlaylistIndex = 0;
         c.prepare();
         Playback.FileMode = true;
         log.calls.clear();
@@ -328,8 +328,8 @@ TEST_F(PlaybackTest, FileModeWithoutAnythingToPlayOpensNothing) {
 TEST_F(PlaybackTest, AnEntryWithAnEmptyPathPlaysTheLastFileAgain) {
     UseFiles(0);
     Click(ControlId::PlayButton);
-    app::Playlist.Insert() = {"no path", ""};  // after the current entry, a.mp3
-    app::PlaylistIndex = 1;
+    model::Playlist.Insert() = {"no path", ""};  // after the current entry, a.mp3
+    model::PlaylistIndex = 1;
     log.calls.clear();
 
     Click(ControlId::PlayButton);
@@ -348,7 +348,7 @@ TEST_F(PlaybackTest, AtTheEndOfAFileTheNextOneStartsOnALaterPass) {
     EXPECT_TRUE(log.Contains("audio.Stop 101"));
     EXPECT_EQ(Playback.PositionMs, 0);
     EXPECT_EQ(gui.ControlState(ControlId::PositionBar), 0);
-    EXPECT_EQ(app::PlaylistIndex, 1);
+    EXPECT_EQ(model::PlaylistIndex, 1);
     EXPECT_FALSE(log.Contains("audio.CreateStream /m/b.mp3 64"));
     ASSERT_EQ(gui.queue.size(), 1u);
     EXPECT_EQ(gui.queue.front(), (platform::Event{EventKind::ControlEvent, WindowId::MainWindow,
@@ -369,7 +369,7 @@ TEST_F(PlaybackTest, AtTheEndOfTheLastFilePlaybackStops) {
     ASSERT_EQ(PassResult(), std::nullopt);
 
     EXPECT_FALSE(Playback.IsPlaying);
-    EXPECT_EQ(app::PlaylistIndex, 1);
+    EXPECT_EQ(model::PlaylistIndex, 1);
     EXPECT_TRUE(gui.queue.empty());
     EXPECT_EQ(gui.ControlState(ControlId::PositionBar), 0);
     EXPECT_EQ(Marquee.MarqueeText, "Vexa-Radio By Tarvi");

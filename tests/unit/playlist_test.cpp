@@ -1,4 +1,4 @@
-#include "app/playlist.h"
+#include "model/playlist.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-using app::PlaylistModel;
+using model::PlaylistModel;
 
 // Runs a script of cursor operations: "+x" inserts an entry named x, "s3" selects index 3,
 // "n" moves next, "d" deletes the current entry, "r" resets. Returns the entries in order, the

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/playlist.h"
 #include "app/settings.h"
 #include "audio/playback_controller.h"
 #include "common/ids.h"
 #include "fakes/program_fixture.h"
-#include "ui/skin_images.h"
+#include "model/playlist.h"
+#include "visual/skin_images.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ class PlaylistWindowTest : public fakes::ProgramTest {
         ProgramTest::SetUp();
         StartRunningAt(100, 200);
         for (const char* name : {"D", "C", "B", "A"}) {
-            app::Playlist.Reset();
-            app::Playlist.Insert() = {name, std::string("/m/") + name + ".mp3"};
+            model::Playlist.Reset();
+            model::Playlist.Insert() = {name, std::string("/m/") + name + ".mp3"};
         }
     }
     void Click(WindowId window, ControlId control) {
@@ -36,7 +36,7 @@ class PlaylistWindowTest : public fakes::ProgramTest {
     std::vector<std::string> Items() { return gui.controls[ControlId::PlaylistView].items; }
     std::vector<std::string> Names() {
         std::vector<std::string> names;
-        for (const app::PlaylistEntry& e : app::Playlist.Entries()) names.push_back(e.Name);
+        for (const model::PlaylistEntry& e : model::Playlist.Entries()) names.push_back(e.Name);
         return names;
     }
     int Openings() {
@@ -62,7 +62,7 @@ TEST_F(PlaylistWindowTest, TheFirstOpeningShapesOnceThenTheWindowToggles) {
     EXPECT_EQ(gui.windows[WindowId::MainWindow].skin->height, 140);
     EXPECT_EQ(Items(), (std::vector<std::string>{"A", "B", "C", "D"}));
     EXPECT_EQ(gui.ControlState(ControlId::PlaylistView), 0);
-    EXPECT_EQ(gui.controls[ControlId::PlaylistView].text, ui::Skin.TextColour);
+    EXPECT_EQ(gui.controls[ControlId::PlaylistView].text, visual::Skin.TextColour);
     EXPECT_EQ(gui.controls[ControlId::AddButton].x, 30);
     EXPECT_EQ(gui.controls[ControlId::RemoveButton].x, 80);
 
@@ -88,8 +88,8 @@ TEST_F(PlaylistWindowTest, AStationThatStartsClosesTheWindowAndTheToggleKeepsIts
 TEST_F(PlaylistWindowTest, ChoosingItemsSetsTheIndexTheCursorAndFileMode) {
     Toggle();
     Choose({4, 2});
-    EXPECT_EQ(app::PlaylistIndex, 2);
-    EXPECT_EQ(app::Playlist.CurrentIndex(), 1);
+    EXPECT_EQ(model::PlaylistIndex, 2);
+    EXPECT_EQ(model::Playlist.CurrentIndex(), 1);
     EXPECT_TRUE(audio::Playback.FileMode);
 
     system.chosen_files = {"/music/x.mp3"};
@@ -97,11 +97,11 @@ TEST_F(PlaylistWindowTest, ChoosingItemsSetsTheIndexTheCursorAndFileMode) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "x.mp3", "C", "D"}));
 
     Choose({0});
-    EXPECT_EQ(app::PlaylistIndex, 0);
-    EXPECT_EQ(app::Playlist.CurrentIndex(), 4);  // the last, after the rebuild
+    EXPECT_EQ(model::PlaylistIndex, 0);
+    EXPECT_EQ(model::Playlist.CurrentIndex(), 4);  // the last, after the rebuild
 
     Choose({});
-    EXPECT_EQ(app::PlaylistIndex, -1);
+    EXPECT_EQ(model::PlaylistIndex, -1);
 }
 
 TEST_F(PlaylistWindowTest, RemoveDropsTheSelectedEntries) {
@@ -109,10 +109,10 @@ TEST_F(PlaylistWindowTest, RemoveDropsTheSelectedEntries) {
         {{0, 1}, {"C", "D"}}, {{0, 2}, {"B", "D"}}, {{}, {"A", "B", "C", "D"}}};
     Toggle();
     for (const auto& [rows, left] : cases) {
-        app::Playlist = app::PlaylistModel{};
+        model::Playlist = model::PlaylistModel{};
         for (const char* name : {"D", "C", "B", "A"}) {
-            app::Playlist.Reset();
-            app::Playlist.Insert() = {name, name};
+            model::Playlist.Reset();
+            model::Playlist.Insert() = {name, name};
         }
         ui::RebuildPlaylistView();
         gui.controls[ControlId::PlaylistView].selected = rows;
@@ -126,28 +126,28 @@ TEST_F(PlaylistWindowTest, RemoveDropsTheSelectedEntries) {
 
 TEST_F(PlaylistWindowTest, FilesChosenTogetherGoInInTheirOrderAndSetTheFolder) {
     Toggle();
-    app::Playlist.SelectIndex(0);
+    model::Playlist.SelectIndex(0);
     system.chosen_files = {"/music/jazz/1.mp3", "/music/jazz/2.mp3", "/music/jazz/3.mp3"};
 
     Click(WindowId::PlaylistWindow, ControlId::AddButton);
 
     EXPECT_EQ(Names(), (std::vector<std::string>{"A", "1.mp3", "2.mp3", "3.mp3", "B", "C", "D"}));
-    EXPECT_EQ(app::Playlist.Entries()[1].Path, "/music/jazz/1.mp3");
-    EXPECT_EQ(app::Settings.LastMp3Folder, "/music/jazz/");
+    EXPECT_EQ(model::Playlist.Entries()[1].Path, "/music/jazz/1.mp3");
+    EXPECT_EQ(model::Settings.LastMp3Folder, "/music/jazz/");
     EXPECT_TRUE(log.Contains("system.OpenFiles charger MP3 in /home/listener/"));
 
     system.chosen_files = {};
     Click(WindowId::PlaylistWindow, ControlId::AddButton);
     EXPECT_TRUE(log.Contains("system.OpenFiles charger MP3 in /music/jazz/"));
-    EXPECT_EQ(app::Settings.LastMp3Folder, "");
-    EXPECT_EQ(app::Playlist.Count(), 7);
+    EXPECT_EQ(model::Settings.LastMp3Folder, "");
+    EXPECT_EQ(model::Playlist.Count(), 7);
 }
 
 TEST_F(PlaylistWindowTest, AnEntryCalledLikeTheMarkerIsShownOnceThenDroppedButNotOneInOtherCase) {
-    app::Playlist.SelectIndex(3);
-    app::Playlist.Insert() = {"Tarvi", "/m/Tarvi"};
-    app::Playlist.Insert() = {"tarvi", "/m/tarvi"};
-    app::Playlist.Insert() = {"", "/m/x.mp3"};
+    model::Playlist.SelectIndex(3);
+    model::Playlist.Insert() = {"Tarvi", "/m/Tarvi"};
+    model::Playlist.Insert() = {"tarvi", "/m/tarvi"};
+    model::Playlist.Insert() = {"", "/m/x.mp3"};
 
     Toggle();
     EXPECT_EQ(Items(), (std::vector<std::string>{"A", "B", "C", "D", "Tarvi", "tarvi", ""}));
@@ -167,10 +167,10 @@ TEST_F(PlaylistWindowTest, AddedFilesAndTheirFolderAreSavedAndComeBackAtTheNextS
 
     ASSERT_EQ(StartUpResult(), std::nullopt);
 
-    EXPECT_EQ(app::Settings.LastMp3Folder, "/music/");
+    EXPECT_EQ(model::Settings.LastMp3Folder, "/music/");
     // Listing the entries left the cursor on the last one: the file went after it.
     EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D", "new.mp3"}));
-    EXPECT_EQ(app::Playlist.Entries()[4].Path, "/music/new.mp3");
+    EXPECT_EQ(model::Playlist.Entries()[4].Path, "/music/new.mp3");
 }
 
 TEST_F(PlaylistWindowTest, TheEndOfAFileSelectsTheNextItemInTheOpenWindow) {

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/playlist.h"
 #include "audio/playback_controller.h"
 #include "common/ids.h"
 #include "fakes/program_fixture.h"
-#include "ui/skin_images.h"
+#include "model/playlist.h"
 #include "visual/marquee.h"
+#include "visual/skin_images.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST_F(RecorderTest, RecordSendsTheStartSequenceAndKeepsThePressedLook) {
     EXPECT_TRUE(audio::Recorder.IsRecording);
     EXPECT_EQ(visual::Marquee.MarqueeText, "++++++++RECORD !!++++++++");
     EXPECT_EQ(gui.controls[ControlId::RecordButton].image,
-              &ui::Skin.Images[ImageId::RecordPressedImage]);
+              &visual::Skin.Images[ImageId::RecordPressedImage]);
     EXPECT_EQ(audio::Recorder.MciReplyBuffer.size(), 256u);
 }
 
@@ -113,13 +113,13 @@ TEST_F(RecorderTest, StopSavesTheRecordingAndNamesItAfterWhatPlaysThen) {
          "Rmc(9-12-2024)7-5-3.wav"},
         {"the current playlist file",
          [](fakes::FakeGui&) {
-             app::Playlist.Insert() = {"song.mp3", "/music/song.mp3"};
+             model::Playlist.Insert() = {"song.mp3", "/music/song.mp3"};
              audio::Playback.FileMode = true;
          },
          "song.mp3(9-12-2024)7-5-3.wav"},
         {"an entry without a path",
          [](fakes::FakeGui&) {
-             app::Playlist.Insert() = {"x", ""};
+             model::Playlist.Insert() = {"x", ""};
              audio::Playback.FileMode = true;
          },
          "(9-12-2024)7-5-3.wav"},
@@ -146,7 +146,7 @@ TEST_F(RecorderTest, StopSavesTheRecordingAndNamesItAfterWhatPlaysThen) {
         EXPECT_FALSE(fs::exists("Record.wav"));
         EXPECT_FALSE(audio::Recorder.IsRecording);
         EXPECT_EQ(gui.controls[ControlId::RecordButton].image,
-                  &ui::Skin.Images[ImageId::RecordImage]);
+                  &visual::Skin.Images[ImageId::RecordImage]);
         EXPECT_LT(log.IndexOf("mci close recsound"), log.IndexOf("system.Sleep 500"));
     }
     EXPECT_TRUE(system.messages.empty());

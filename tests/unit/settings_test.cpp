@@ -10,11 +10,11 @@
 #include <iterator>
 #include <random>
 
-#include "app/playlist.h"
 #include "app/program_state.h"
 #include "audio/playback_controller.h"
 #include "common/ids.h"
 #include "fakes/program_fixture.h"
+#include "model/playlist.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -50,8 +50,8 @@ class SettingsTest : public fakes::ProgramTest {
     void UseExampleState() {
         gui.controls[ControlId::StationCombo].state = 3;
         gui.MoveWindow(WindowId::MainWindow, 100, 200);
-        app::Settings.LastMp3Folder = "C:\\Music\\";
-        app::PlaylistEntry& entry = app::Playlist.Insert();
+        model::Settings.LastMp3Folder = "C:\\Music\\";
+        model::PlaylistEntry& entry = model::Playlist.Insert();
         entry.Name = "a.mp3";
         entry.Path = "C:\\Music\\a.mp3";
         audio::Playback.Volume = 128.0f;
@@ -97,14 +97,14 @@ TEST_F(SettingsTest, ASaveOverALongerFileKeepsItsTailAndTheNextStartReadsTheSame
     ForgetState();
     app::LoadSettings();
 
-    EXPECT_EQ(app::Settings.SavedStationIndex, 3);
-    EXPECT_EQ(app::Settings.SavedWindowX, 100);
-    EXPECT_EQ(app::Settings.SavedWindowY, 200);
-    EXPECT_EQ(app::Settings.LastMp3Folder, "C:\\Music\\");
-    ASSERT_EQ(app::Playlist.Count(), 1);
-    EXPECT_EQ(app::Playlist.Entries()[0].Name, "a.mp3");
-    EXPECT_EQ(app::Playlist.Entries()[0].Path, "C:\\Music\\a.mp3");
-    EXPECT_EQ(app::Playlist.Current(), &app::Playlist.Entries()[0]);
+    EXPECT_EQ(model::Settings.SavedStationIndex, 3);
+    EXPECT_EQ(model::Settings.SavedWindowX, 100);
+    EXPECT_EQ(model::Settings.SavedWindowY, 200);
+    EXPECT_EQ(model::Settings.LastMp3Folder, "C:\\Music\\");
+    ASSERT_EQ(model::Playlist.Count(), 1);
+    EXPECT_EQ(model::Playlist.Entries()[0].Name, "a.mp3");
+    EXPECT_EQ(model::Playlist.Entries()[0].Path, "C:\\Music\\a.mp3");
+    EXPECT_EQ(model::Playlist.Current(), &model::Playlist.Entries()[0]);
     EXPECT_EQ(audio::Playback.Volume, 128.0f);
 }
 
@@ -128,8 +128,8 @@ TEST_F(SettingsTest, AConfigTxtThatIsNoRegularFileCountsAsMissingAndIsLeftAlone)
         c.make();
 
         app::LoadSettings();
-        EXPECT_EQ(app::Settings.SavedWindowX, 0);
-        EXPECT_EQ(app::Playlist.Count(), 0);
+        EXPECT_EQ(model::Settings.SavedWindowX, 0);
+        EXPECT_EQ(model::Playlist.Count(), 0);
         UseExampleState();
         app::SaveSettings();
 
@@ -145,7 +145,7 @@ TEST_F(SettingsTest, ALinkedConfigTxtIsReplacedAtItsTargetKeepingItsMode) {
     fs::permissions("elsewhere/settings", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink("elsewhere/settings", app::kSettingsFileName);
     app::LoadSettings();
-    EXPECT_EQ(app::Settings.SavedWindowX, 100);
+    EXPECT_EQ(model::Settings.SavedWindowX, 100);
     gui.MoveWindow(WindowId::MainWindow, 7, 8);
 
     app::SaveSettings();
@@ -177,19 +177,19 @@ TEST_F(SettingsTest, AWindowPositionFarOffEveryScreenReadsAsZero) {
     WriteFile(Number(0) + Number(0x7FFFFFFF) + Number(static_cast<std::uint32_t>(-32769)) + "\r\n" +
               Number(0) + Number(100));
     app::LoadSettings();
-    EXPECT_EQ(app::Settings.SavedWindowX, 0);
-    EXPECT_EQ(app::Settings.SavedWindowY, 0);
+    EXPECT_EQ(model::Settings.SavedWindowX, 0);
+    EXPECT_EQ(model::Settings.SavedWindowY, 0);
     WriteFile(Number(0) + Number(32767) + Number(static_cast<std::uint32_t>(-32768)) + "\r\n");
     app::LoadSettings();
-    EXPECT_EQ(app::Settings.SavedWindowX, 32767);
-    EXPECT_EQ(app::Settings.SavedWindowY, -32768);
+    EXPECT_EQ(model::Settings.SavedWindowX, 32767);
+    EXPECT_EQ(model::Settings.SavedWindowY, -32768);
 }
 
 TEST_F(SettingsTest, NoSelectionAndNamelessEntriesAreSavedAsTheReaderExpects) {
     gui.MoveWindow(WindowId::MainWindow, -10, 5);
-    app::Settings.LastMp3Folder = "/music/";
-    app::Playlist.Insert() = {"", "/music/lost.mp3"};
-    app::Playlist.Insert() = {"b.mp3", "/music/b.mp3"};
+    model::Settings.LastMp3Folder = "/music/";
+    model::Playlist.Insert() = {"", "/music/lost.mp3"};
+    model::Playlist.Insert() = {"b.mp3", "/music/b.mp3"};
     audio::Playback.Volume = 255.0f;
 
     app::SaveSettings();
@@ -250,10 +250,10 @@ TEST_F(SettingsTest, TheReaderFollowsItsRulesOnOddFiles) {
 
         app::LoadSettings();
 
-        EXPECT_EQ(app::Settings.SavedStationIndex, c.station);
-        EXPECT_EQ(app::Settings.LastMp3Folder, c.folder);
+        EXPECT_EQ(model::Settings.SavedStationIndex, c.station);
+        EXPECT_EQ(model::Settings.LastMp3Folder, c.folder);
         std::vector<std::pair<std::string, std::string>> entries;
-        for (const app::PlaylistEntry& e : app::Playlist.Entries())
+        for (const model::PlaylistEntry& e : model::Playlist.Entries())
             entries.push_back({e.Name, e.Path});
         EXPECT_EQ(entries, c.entries);
         EXPECT_EQ(audio::Playback.Volume, c.volume);
@@ -265,8 +265,8 @@ TEST_F(SettingsTest, AFirstRunCreatesAnEmptyFileAndReadsZeros) {
 
     ASSERT_TRUE(fs::exists(app::kSettingsFileName));
     EXPECT_EQ(fs::file_size(app::kSettingsFileName), 0u);
-    EXPECT_EQ(app::Settings.SavedWindowX, 0);
-    EXPECT_EQ(app::Playlist.Count(), 0);
+    EXPECT_EQ(model::Settings.SavedWindowX, 0);
+    EXPECT_EQ(model::Playlist.Count(), 0);
 }
 
 TEST_F(SettingsTest, AFileThatCannotBeOpenedIsNeitherReadNorWrittenNorCreated) {
@@ -305,8 +305,8 @@ TEST_F(SettingsTest, AFileThatCannotBeOpenedIsNeitherReadNorWrittenNorCreated) {
 
         AsUnprivilegedUser([&] {
             app::LoadSettings();
-            EXPECT_EQ(app::Settings.SavedStationIndex, 0);
-            EXPECT_EQ(app::Playlist.Count(), 0);
+            EXPECT_EQ(model::Settings.SavedStationIndex, 0);
+            EXPECT_EQ(model::Playlist.Count(), 0);
             UseExampleState();
             gui.MoveWindow(WindowId::MainWindow, 1, 1);
             app::SaveSettings();
@@ -334,8 +334,8 @@ TEST_F(SettingsTest, RandomFilesAreReadSafely) {
 
         app::LoadSettings();
 
-        ASSERT_LE(app::Playlist.Count(), static_cast<int>(bytes.size()));
-        ASSERT_LE(app::Settings.LastMp3Folder.size(), bytes.size());
+        ASSERT_LE(model::Playlist.Count(), static_cast<int>(bytes.size()));
+        ASSERT_LE(model::Settings.LastMp3Folder.size(), bytes.size());
         ASSERT_EQ(FileBytes(), bytes);
     }
 }

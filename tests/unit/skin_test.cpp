@@ -2,8 +2,8 @@
 
 #include "common/ids.h"
 #include "fakes/program_fixture.h"
-#include "ui/skin_images.h"
 #include "ui/window_shape.h"
+#include "visual/skin_images.h"
 
 namespace {
 
@@ -14,13 +14,13 @@ class SkinTest : public fakes::ProgramTest {
  protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        ui::Skin.SkinFolder = "Graph/";
+        visual::Skin.SkinFolder = "Graph/";
     }
     Image Pressed(const Image& source) {
-        ui::Skin.Images[ImageId::PlayImage] = source;
-        ui::Skin.Images[ImageId::PlayPressedImage] = Image(source.width, source.height);
-        ui::MakePressedCopy(ImageId::PlayImage, ImageId::PlayPressedImage);
-        return ui::Skin.Images[ImageId::PlayPressedImage];
+        visual::Skin.Images[ImageId::PlayImage] = source;
+        visual::Skin.Images[ImageId::PlayPressedImage] = Image(source.width, source.height);
+        visual::MakePressedCopy(ImageId::PlayImage, ImageId::PlayPressedImage);
+        return visual::Skin.Images[ImageId::PlayPressedImage];
     }
 };
 
@@ -47,33 +47,33 @@ TEST_F(SkinTest, ThinSourcesGiveAllBlackCopies) {
 }
 
 TEST_F(SkinTest, EveryMissingFileIsReportedInTheLoadingOrderAndTheTextStaysBlack) {
-    ui::LoadSkinImages();
+    visual::LoadSkinImages();
 
     std::vector<Message> expected;
     for (const char* name : {"skin.jpg", "list.jpg", "ajout.jpg", "retire.jpg", "play.jpg",
                              "record.jpg", "pause.jpg", "stop.jpg", "oscillo.jpg", "Coul_text.jpg"})
         expected.push_back({"Erreur", std::string("il manque l'image '") + name + "'"});
     EXPECT_EQ(system.messages, expected);
-    EXPECT_EQ(ui::Skin.TextColour, kBlack);
-    for (const Image& image : ui::Skin.Images) EXPECT_TRUE(image.Empty());
+    EXPECT_EQ(visual::Skin.TextColour, kBlack);
+    for (const Image& image : visual::Skin.Images) EXPECT_TRUE(image.Empty());
 }
 
 TEST_F(SkinTest, AMissingFileIsReportedAtItsPlaceAndTheRestLoads) {
     MakeSkinFolder();
     system.image_files.erase("Graph/record.jpg");
 
-    ui::LoadSkinImages();
+    visual::LoadSkinImages();
 
     EXPECT_EQ(system.messages,
               (std::vector<Message>{{"Erreur", "il manque l'image 'record.jpg'"}}));
     const int message = log.IndexOf("system.MessageBox Erreur: il manque l'image 'record.jpg'");
     EXPECT_LT(log.IndexOf("system.LoadImage Graph/play.jpg"), message);
     EXPECT_LT(message, log.IndexOf("system.LoadImage Graph/pause.jpg"));
-    EXPECT_TRUE(ui::Skin.Images[ImageId::RecordImage].Empty());
-    EXPECT_TRUE(ui::Skin.Images[ImageId::RecordPressedImage].Empty());
-    EXPECT_EQ(ui::Skin.Images[ImageId::PlayPressedImage].width, 40);
-    EXPECT_EQ(ui::Skin.Images[ImageId::PausePressedImage].At(5, 5), Rgb(100, 100, 100));
-    EXPECT_EQ(ui::Skin.Images[ImageId::AddPressedImage].width, 20);
+    EXPECT_TRUE(visual::Skin.Images[ImageId::RecordImage].Empty());
+    EXPECT_TRUE(visual::Skin.Images[ImageId::RecordPressedImage].Empty());
+    EXPECT_EQ(visual::Skin.Images[ImageId::PlayPressedImage].width, 40);
+    EXPECT_EQ(visual::Skin.Images[ImageId::PausePressedImage].At(5, 5), Rgb(100, 100, 100));
+    EXPECT_EQ(visual::Skin.Images[ImageId::AddPressedImage].width, 20);
 }
 
 TEST_F(SkinTest, TheTextColourIsTheSamplesSecondPixelOfItsSecondRow) {
@@ -82,9 +82,9 @@ TEST_F(SkinTest, TheTextColourIsTheSamplesSecondPixelOfItsSecondRow) {
     sample.Set(1, 1, Rgb(250, 200, 10));
     system.image_files["Graph/Coul_text.jpg"] = sample;
 
-    ui::LoadSkinImages();
+    visual::LoadSkinImages();
 
-    EXPECT_EQ(ui::Skin.TextColour, Rgb(250, 200, 10));
+    EXPECT_EQ(visual::Skin.TextColour, Rgb(250, 200, 10));
 }
 
 // Builds an image of `height` rows in one column from a string: 'W' white, 'w' almost white.
@@ -144,13 +144,13 @@ TEST_F(SkinTest, ShapingFitsAPictureToTheWindowAndLeavesTheSkinAndTheOtherWindow
     Image skin(300, 140, Rgb(10, 10, 10));
     for (int x = 0; x < 300; ++x) skin.Set(x, 0, kWhite);
     skin.Set(49, 57, Rgb(40, 40, 40));
-    ui::Skin.Images[ImageId::SkinImage] = skin;
+    visual::Skin.Images[ImageId::SkinImage] = skin;
     ui::ShapeWindow(WindowId::MainWindow, ImageId::SkinImage, kWhite);
     const common::Image* main_picture = gui.windows[WindowId::MainWindow].skin;
 
     ui::ShapeWindow(WindowId::PlaylistWindow, ImageId::SkinImage, kWhite);
 
-    EXPECT_EQ(ui::Skin.Images[ImageId::SkinImage].pixels, skin.pixels);
+    EXPECT_EQ(visual::Skin.Images[ImageId::SkinImage].pixels, skin.pixels);
     const Mask& shape = gui.windows[WindowId::PlaylistWindow].shape;
     ASSERT_EQ(shape.height, 180);
     EXPECT_FALSE(shape.Kept(7, 0));

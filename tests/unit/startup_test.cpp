@@ -7,10 +7,10 @@
 #include "audio/recorder.h"
 #include "common/ids.h"
 #include "fakes/program_fixture.h"
-#include "ui/skin_images.h"
 #include "visual/bars.h"
 #include "visual/marquee.h"
 #include "visual/screen.h"
+#include "visual/skin_images.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST_F(StartUpTest, RunsThroughToTheLoopWithSharedStateSetUpAndTheWindowOpen) {
     EXPECT_LT(log.IndexOf("audio.Init 32"), log.IndexOf("surface.Initialise"));
     EXPECT_LT(log.IndexOf("surface.Initialise"), log.IndexOf("gui.OpenWindow 0"));
     EXPECT_FALSE(log.Contains("gui.WaitWindowEvent 2"));
-    EXPECT_EQ(ui::Skin.SkinFolder, "Graph/");
+    EXPECT_EQ(visual::Skin.SkinFolder, "Graph/");
     EXPECT_EQ(audio::Recorder.MciReplyBuffer, std::string(256, ' '));
     EXPECT_EQ(visual::Marquee.WrapPosition, 290);
     // The font before the skin, the screen inside the opened window.
@@ -99,7 +99,7 @@ TEST_F(StartUpTest, RunsThroughToTheLoopWithSharedStateSetUpAndTheWindowOpen) {
     // Shaped and painted from the skin last, once the window has everything.
     ASSERT_NE(gui.windows[common::WindowId::MainWindow].skin, nullptr);
     EXPECT_EQ(gui.windows[common::WindowId::MainWindow].skin->pixels,
-              ui::Skin.Images[common::ImageId::SkinImage].pixels);
+              visual::Skin.Images[common::ImageId::SkinImage].pixels);
     EXPECT_EQ(gui.windows[common::WindowId::MainWindow].shape.height, 140);
 }
 
@@ -120,7 +120,7 @@ TEST_F(StartUpTest, AFirstRunCreatesAnEmptySettingsFileAndSelectsTheFirstStation
 
 TEST_F(StartUpTest, StartingTwiceBeginsFromZeroState) {
     MakeSkinFolder();
-    app::Settings.SavedWindowX = 77;
+    model::Settings.SavedWindowX = 77;
     visual::Marquee.MarqueeX = 13;
 
     ASSERT_EQ(StartUpResult(), std::nullopt);

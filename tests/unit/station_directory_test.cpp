@@ -1,4 +1,4 @@
-#include "app/station_directory.h"
+#include "model/station_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,10 @@ class StationDirectoryTest : public fakes::ProgramTest {
 };
 
 TEST_F(StationDirectoryTest, TheBuiltInDirectoryGivesOneItemPerLineWithNumberedStations) {
-    app::FillStationDirectory();
+    model::FillStationDirectory();
 
     ASSERT_EQ(Items().size(), 175u);
-    ASSERT_EQ(app::StationTable.size(), 175u);
+    ASSERT_EQ(model::StationTable.size(), 175u);
     const std::pair<int, const char*> items[] = {
         {0, "1-Bfm"},
         {5, "- -----------------Bretagne----------------"},
@@ -40,20 +40,20 @@ TEST_F(StationDirectoryTest, TheBuiltInDirectoryGivesOneItemPerLineWithNumberedS
         {174, "156-Enchanted Radio"},
     };
     for (const auto& [index, text] : items) EXPECT_EQ(Items()[index], text) << "item " << index;
-    EXPECT_EQ(app::StationTable[5].Url, "");
-    EXPECT_EQ(app::StationTable[38].Name, " Radio FG ");
-    EXPECT_EQ(app::StationTable[0].Url, "http://audio.bfmtv.com/bfmbusiness_128.mp3");
+    EXPECT_EQ(model::StationTable[5].Url, "");
+    EXPECT_EQ(model::StationTable[38].Name, " Radio FG ");
+    EXPECT_EQ(model::StationTable[0].Url, "http://audio.bfmtv.com/bfmbusiness_128.mp3");
     EXPECT_EQ(gui.ControlState(ControlId::StationCombo), -1);
 }
 
 TEST_F(StationDirectoryTest, SeparatorsTakeNoNumberAndEveryStationHasAnAddress) {
-    app::FillStationDirectory();
+    model::FillStationDirectory();
 
     int separators = 0;
     for (std::size_t i = 0; i < Items().size(); ++i) {
         const bool separator = Items()[i].starts_with('-');
         separators += separator;
-        EXPECT_EQ(app::StationTable[i].Url.empty(), separator) << "entry " << i;
+        EXPECT_EQ(model::StationTable[i].Url.empty(), separator) << "entry " << i;
         EXPECT_NE(separator, std::isdigit(static_cast<unsigned char>(Items()[i][0])) != 0);
     }
     EXPECT_EQ(separators, 19);
@@ -69,23 +69,23 @@ TEST_F(StationDirectoryTest, LinesAreSplitAtTheCommaAndNothingAfterFinIsRead) {
         "never read,http://z",
     };
 
-    app::FillStationDirectoryFrom(lines);
+    model::FillStationDirectoryFrom(lines);
 
     EXPECT_EQ(Items(), (std::vector<std::string>{"1-no comma at all", "- -not a station", "2-Name ",
                                                  "3-  spaced  "}));
-    ASSERT_EQ(app::StationTable.size(), 4u);
-    EXPECT_EQ(app::StationTable[0].Url, "");
-    EXPECT_EQ(app::StationTable[1].Url, "http://a/");
-    EXPECT_EQ(app::StationTable[2].Url, "http://x");
+    ASSERT_EQ(model::StationTable.size(), 4u);
+    EXPECT_EQ(model::StationTable[0].Url, "");
+    EXPECT_EQ(model::StationTable[1].Url, "http://a/");
+    EXPECT_EQ(model::StationTable[2].Url, "http://x");
 }
 
 TEST_F(StationDirectoryTest, TheStoredStationIsSelectedOnlyWhenItIsInTheDirectory) {
-    app::FillStationDirectory();
+    model::FillStationDirectory();
     const std::pair<int, int> cases[] = {{0, 0},    {37, 37}, {174, 174},
                                          {175, -1}, {-1, -1}, {-2147483647 - 1, -1}};
     for (const auto& [stored, selected] : cases) {
-        app::Settings.SavedStationIndex = stored;
-        app::SelectSavedStation();
+        model::Settings.SavedStationIndex = stored;
+        model::SelectSavedStation();
         EXPECT_EQ(gui.ControlState(ControlId::StationCombo), selected) << "stored " << stored;
     }
     EXPECT_TRUE(gui.queue.empty());

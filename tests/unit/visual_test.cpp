@@ -6,10 +6,10 @@
 #include "common/ids.h"
 #include "fakes/program_fixture.h"
 #include "platform/system.h"
-#include "ui/skin_images.h"
 #include "visual/bars.h"
 #include "visual/marquee.h"
 #include "visual/screen.h"
+#include "visual/skin_images.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ TEST_F(VisualTest, TheWaveAdvancesOneStepPerDrawnFrameAndTheHundredthStepStartsA
 TEST_F(VisualTest, EachCharacterRidesTheWaveWhereTheMeasuredWidthsPutIt) {
     surface.widths = {{"A", 12}, {"é", 9}};
     surface.character_width = 7;
-    ui::Skin.TextColour = Rgb(10, 200, 250);
+    visual::Skin.TextColour = Rgb(10, 200, 250);
     Marquee.WavePhase = 1.0f - 0.06283186f;  // the step of this frame brings it to 1.0
 
     visual::DrawWaveText(-30, 5, "Aé b", 10, 200, 250);
@@ -156,7 +156,7 @@ TEST_F(VisualTest, OpeningTheScreenShowsBlackThenMakesTheBarsFromTheSkinImage) {
         EXPECT_EQ((number - 1) % 4, 0);
         EXPECT_EQ(sprite.width, 2);
         EXPECT_EQ(sprite.height, 32);
-        EXPECT_EQ(sprite.image, &ui::Skin.Images[ImageId::SpectrumBarImage]);
+        EXPECT_EQ(sprite.image, &visual::Skin.Images[ImageId::SpectrumBarImage]);
         EXPECT_EQ(visual::Bars.BarTable[number].X, number);
     }
     EXPECT_EQ(visual::Bars.BarTable[2].X, 0);

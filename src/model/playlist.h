@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace model {
 
 struct PlaylistEntry {
     std::string Name;  // the file part of Path, extension included
@@ -46,4 +46,4 @@ extern int PlaylistIndex;
 
 void ResetPlaylist();
 
-}  // namespace app
+}  // namespace model

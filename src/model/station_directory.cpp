@@ -1,13 +1,13 @@
-#include "app/station_directory.h"
+#include "model/station_directory.h"
 
 #include <cstring>
 
-#include "app/settings.h"
 #include "common/ids.h"
 #include "common/text.h"
+#include "model/settings.h"
 #include "platform/platform.h"
 
-namespace app {
+namespace model {
 namespace {
 
 constexpr const char* kEndOfDirectory = "fin";
@@ -65,4 +65,4 @@ const StationEntry* SelectedStation() {
     return StationAt(platform::TheGui().ControlState(common::ControlId::StationCombo));
 }
 
-}  // namespace app
+}  // namespace model

@@ -1,11 +1,11 @@
-#include "ui/skin_images.h"
+#include "visual/skin_images.h"
 
 #include <optional>
 
 #include "common/messages.h"
 #include "platform/platform.h"
 
-namespace ui {
+namespace visual {
 namespace {
 
 using namespace common;
@@ -34,7 +34,7 @@ constexpr SkinFile kSkinFiles[] = {
 bool LoadSkinFile(const SkinFile& file) {
     if (platform::TheSystem().LoadImage(Skin.SkinFolder + file.name, Skin.Images[file.id]))
         return true;
-    ShowError(kErrorTitle, std::string("il manque l'image '") + file.name + "'");
+    platform::ShowError(kErrorTitle, std::string("il manque l'image '") + file.name + "'");
     return false;
 }
 
@@ -76,4 +76,4 @@ void MakePressedCopy(ImageId source, ImageId copy) {
     }
 }
 
-}  // namespace ui
+}  // namespace visual

@@ -1,6 +1,6 @@
-#include "app/playlist.h"
+#include "model/playlist.h"
 
-namespace app {
+namespace model {
 
 PlaylistModel Playlist;
 int PlaylistIndex = 0;
@@ -41,4 +41,4 @@ const PlaylistEntry* PlaylistModel::Current() const {
     return current_ < 0 ? nullptr : &entries_[current_];
 }
 
-}  // namespace app
+}  // namespace model

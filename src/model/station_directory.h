@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace model {
 
 struct StationEntry {
     std::string Name;
@@ -31,4 +31,4 @@ const StationEntry* StationAt(int index);
 // The entry of the item selected in the station list, null when no item is selected.
 const StationEntry* SelectedStation();
 
-}  // namespace app
+}  // namespace model

@@ -6,7 +6,7 @@
 #include "common/ids.h"
 #include "common/image.h"
 
-namespace ui {
+namespace visual {
 
 struct SkinState {
     std::string SkinFolder;
@@ -25,4 +25,4 @@ void LoadSkinImages();
 // copy's top row and left column are left as they are.
 void MakePressedCopy(common::ImageId source, common::ImageId copy);
 
-}  // namespace ui
+}  // namespace visual

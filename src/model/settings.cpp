@@ -1,0 +1,9 @@
+#include "model/settings.h"
+
+namespace model {
+
+SettingsState Settings;
+
+void ResetSettings() { Settings = SettingsState{}; }
+
+}  // namespace model
