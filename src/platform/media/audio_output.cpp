@@ -5,6 +5,7 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/debug_trace.h"
 #include "platform/media/output_format.h"
 #include "platform/media/sdl_device.h"
 
@@ -36,6 +37,8 @@ void AudioOutput::Start() {
     if (started_) return;
     started_ = true;
     if (choice_ == OutputChoice::kSystem && OpenDevice()) return;
+    DebugTrace(choice_ == OutputChoice::kSystem ? "audio output: no device opened, playing silently"
+                                                : "audio output: silent, as chosen");
     clock_ = std::thread([this] { RunSilentClock(); });
 }
 

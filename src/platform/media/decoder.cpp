@@ -12,6 +12,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "platform/debug_trace.h"
 #include "platform/media/output_format.h"
 
 namespace platform::media {
@@ -27,6 +28,9 @@ struct OpenGuard {
     int (*default_open)(AVFormatContext*, AVIOContext**, const char*, int,
                         AVDictionary**) = nullptr;
     int (*default_close)(AVFormatContext*, AVIOContext*) = nullptr;
+    // Why the interrupt callback last ended a wait, for the trace: FFmpeg only says it was told
+    // to stop.
+    const char* interrupted_by = nullptr;
 };
 
 namespace {
@@ -59,20 +63,41 @@ void SetStationOptions(AVDictionary** options) {
     av_dict_set(options, "http_persistent", "0", 0);
 }
 
-bool OverBudget(const OpenGuard& guard, const AVIOContext* io) {
+// Null while the reader keeps within its budget, else which budget it went over.
+const char* OverBudget(const OpenGuard& guard, const AVIOContext* io) {
     const bool main = guard.format && io == guard.format->pb;
-    if (main) return guard.opening && guard.rules.station && io->bytes_read > kOpenBytes;
-    return io->bytes_read > kNestedBytes;
+    if (main) {
+        const bool over = guard.opening && guard.rules.station && io->bytes_read > kOpenBytes;
+        return over ? "read past the 1 MiB an open may read" : nullptr;
+    }
+    return io->bytes_read > kNestedBytes ? "read past the 4 MiB one address may read" : nullptr;
+}
+
+// Null while the wait may go on.
+const char* InterruptReason(const OpenGuard& guard) {
+    if (guard.rules.stop && guard.rules.stop->load(std::memory_order_relaxed)) return "stopped";
+    if (guard.opening && Clock::now() > guard.rules.deadline) return "past the open's deadline";
+    for (const AVIOContext* io : guard.opened)
+        if (const char* over = OverBudget(guard, io)) return over;
+    return nullptr;
 }
 
 int Interrupted(void* opaque) {
-    const auto* guard = static_cast<const OpenGuard*>(opaque);
+    auto* guard = static_cast<OpenGuard*>(opaque);
     if (!guard) return 0;
-    if (guard->rules.stop && guard->rules.stop->load(std::memory_order_relaxed)) return 1;
-    if (guard->opening && Clock::now() > guard->rules.deadline) return 1;
-    for (const AVIOContext* io : guard->opened)
-        if (OverBudget(*guard, io)) return 1;
-    return 0;
+    const char* reason = InterruptReason(*guard);
+    if (reason) guard->interrupted_by = reason;
+    return reason != nullptr;
+}
+
+// FFmpeg's words for an error (an HTTP status, a refused connection, a timeout), with the
+// guard's reason when it was the guard that ended the wait.
+std::string Why(int error, const OpenGuard& guard) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    if (!guard.interrupted_by) return text;
+    if (error == AVERROR_EXIT) return guard.interrupted_by;
+    return std::string(text) + " (" + guard.interrupted_by + ")";
 }
 
 int OpenTracked(AVFormatContext* format, AVIOContext** io, const char* url, int flags,
@@ -97,7 +122,7 @@ std::unique_ptr<Decoder> Decoder::Open(const std::string& address, const OpenRul
                                        bool* not_audio) {
     std::unique_ptr<Decoder> decoder(new Decoder);
     const int opened = decoder->OpenInput(address, rules);
-    const bool decodable = opened >= 0 && decoder->OpenCodec();
+    const bool decodable = opened >= 0 && decoder->OpenCodec(address);
     if (not_audio) *not_audio = opened == AVERROR_INVALIDDATA || (opened >= 0 && !decodable);
     if (!decodable) return nullptr;
     decoder->guard_->opening = false;
@@ -137,31 +162,55 @@ int Decoder::OpenInput(const std::string& address, const OpenRules& rules) {
     if (opened < 0) {  // format_ is freed on failure
         guard_->format = nullptr;
         guard_->opened.clear();
+        DebugTrace("cannot open %s: %s", address.c_str(), Why(opened, *guard_).c_str());
         return opened;
     }
     if (rules.station) format_->probesize = kStationProbeBytes;
     const int found = avformat_find_stream_info(format_, nullptr);
-    return found < 0 ? AVERROR_INVALIDDATA : 0;
+    if (found < 0) {
+        DebugTrace("%s: no stream found in it: %s", address.c_str(), Why(found, *guard_).c_str());
+        return AVERROR_INVALIDDATA;
+    }
+    return 0;
 }
 
-bool Decoder::OpenCodec() {
+bool Decoder::OpenCodec(const std::string& address) {
     const AVCodec* codec = nullptr;
     stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (stream_ < 0 || !codec) return false;
+    if (stream_ < 0 || !codec) {
+        const int missing = stream_ < 0 ? stream_ : AVERROR_DECODER_NOT_FOUND;
+        DebugTrace("%s is not audio: %s", address.c_str(), Why(missing, *guard_).c_str());
+        return false;
+    }
     codec_ = avcodec_alloc_context3(codec);
     packet_ = av_packet_alloc();
     frame_ = av_frame_alloc();
     if (!codec_ || !packet_ || !frame_) return false;
-    if (avcodec_parameters_to_context(codec_, format_->streams[stream_]->codecpar) < 0)
-        return false;
+    const AVCodecParameters* audio = format_->streams[stream_]->codecpar;
+    int made = avcodec_parameters_to_context(codec_, audio);
     codec_->pkt_timebase = format_->streams[stream_]->time_base;
-    return avcodec_open2(codec_, codec, nullptr) >= 0;
+    if (made >= 0) made = avcodec_open2(codec_, codec, nullptr);
+    if (made < 0) {
+        DebugTrace("%s: its %s audio cannot be decoded: %s", address.c_str(), codec->name,
+                   Why(made, *guard_).c_str());
+        return false;
+    }
+    address_ = address;
+    DebugTrace("opened %s: %s, %d Hz, %d channels", address.c_str(), codec->name,
+               audio->sample_rate, audio->ch_layout.nb_channels);
+    return true;
 }
 
+// A station's stream that ends is traced whatever the cause (the source reconnects); a file's
+// only when it ends early.
 bool Decoder::Step(const FrameSink& sink) {
     const int read = av_read_frame(format_, packet_);
     if (read == AVERROR(EAGAIN)) return true;
-    if (read < 0) return false;
+    if (read < 0) {
+        if (guard_->rules.station || read != AVERROR_EOF)
+            DebugTrace("%s: the stream ended: %s", address_.c_str(), Why(read, *guard_).c_str());
+        return false;
+    }
     if (packet_->stream_index == stream_ && avcodec_send_packet(codec_, packet_) >= 0)
         Receive(sink);
     av_packet_unref(packet_);
@@ -282,10 +331,15 @@ std::string FetchText(const std::string& address, std::size_t max_bytes, const O
     SetStationOptions(&options);
     const int opened = avio_open2(&io, address.c_str(), AVIO_FLAG_READ, &interrupt, &options);
     av_dict_free(&options);
-    if (opened < 0) return {};
+    if (opened < 0) {
+        DebugTrace("cannot fetch %s: %s", address.c_str(), Why(opened, guard).c_str());
+        return {};
+    }
     std::string text(max_bytes, '\0');
     const int got =
         avio_read(io, reinterpret_cast<unsigned char*>(text.data()), static_cast<int>(max_bytes));
+    if (got < 0 && got != AVERROR_EOF)
+        DebugTrace("reading %s: %s", address.c_str(), Why(got, guard).c_str());
     text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     uint8_t* type = nullptr;
     if (content_type && av_opt_get(io, "mime_type", AV_OPT_SEARCH_CHILDREN, &type) >= 0 && type) {

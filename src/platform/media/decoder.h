@@ -53,7 +53,7 @@ class Decoder {
  private:
     Decoder();
     int OpenInput(const std::string& address, const OpenRules& rules);
-    bool OpenCodec();
+    bool OpenCodec(const std::string& address);
     void Receive(const FrameSink& sink);
     bool Convert(const AVFrame* frame, const FrameSink& sink);
     bool ConfigureResampler(const AVFrame* frame);
@@ -68,6 +68,7 @@ class Decoder {
     int resampler_format_ = -1;
     int resampler_channels_ = 0;
     std::vector<float> converted_;
+    std::string address_;               // what is decoded, for the trace
     std::unique_ptr<OpenGuard> guard_;  // what FFmpeg's interrupt callback looks at
 };
 

@@ -1,6 +1,7 @@
 #include "platform/media/media_engine.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
 #include <future>
 #include <thread>
@@ -10,6 +11,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "platform/debug_trace.h"
 #include "platform/media/media_source.h"
 #include "platform/media/output_format.h"
 #include "platform/media/source_opening.h"
@@ -30,12 +32,33 @@ int FramesToMs(std::uint64_t frames) {
     return static_cast<int>(frames * 1000 / static_cast<std::uint64_t>(kOutputRate));
 }
 
+// FFmpeg's warnings and errors, one trace line each. Some causes are told only there (a host
+// name that did not resolve is an "Input/output error" to the caller).
+void TraceFfmpegLine(void* context, int level, const char* format, va_list args) {
+    if (level > av_log_get_level()) return;
+    char line[1024];
+    int print_prefix = 1;
+    av_log_format_line2(context, level, format, args, line, sizeof line, &print_prefix);
+    DebugTrace("ffmpeg: %s", line);
+}
+
+// Silent, unless the developer's trace is on: a station's damaged frames would otherwise fill
+// the listener's terminal.
+void SetUpFfmpegLog() {
+    if (!DebugTraceOn()) {
+        av_log_set_level(AV_LOG_FATAL);
+        return;
+    }
+    av_log_set_level(AV_LOG_WARNING);
+    av_log_set_callback(TraceFfmpegLine);
+}
+
 }  // namespace
 
 MediaEngine::MediaEngine(OutputChoice output, std::function<void()> while_opening)
     : while_opening_(std::move(while_opening)),
       output_(output, [this](float* out, int frames) { Render(out, frames); }) {
-    av_log_set_level(AV_LOG_FATAL);
+    SetUpFfmpegLog();
     avformat_network_init();
 }
 
@@ -80,7 +103,10 @@ SoundHandle MediaEngine::CreateStream(const std::string& source, int mode) {
         slot.source = OpenSource(source, false);
         if (!slot.source) return 0;
     } else {
-        if (!IsWebAddress(source)) return 0;
+        if (!IsWebAddress(source)) {
+            DebugTrace("refused station %s: not http or https", source.c_str());
+            return 0;
+        }
         slot.opening = StartOpening(source);
     }
     output_.Start();

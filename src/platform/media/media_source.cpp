@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/debug_trace.h"
 #include "platform/media/decoder.h"
 #include "platform/media/icy_title.h"
 #include "platform/media/output_format.h"
@@ -12,6 +13,7 @@ namespace platform::media {
 namespace {
 
 using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
 
 // Two seconds of audio decoded ahead: enough to ride out network hiccups.
 constexpr std::size_t kRingFrames = 2 * kOutputRate;
@@ -20,15 +22,27 @@ constexpr std::size_t kRingFrames = 2 * kOutputRate;
 constexpr auto kStopCheck = 50ms;
 constexpr auto kTitlePollInterval = 500ms;
 
+long long Milliseconds(Clock::duration duration) {
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
+}
+
 }  // namespace
 
 std::unique_ptr<MediaSource> MediaSource::Open(const std::string& source, bool station,
                                                std::shared_ptr<std::atomic<bool>> stop) {
     // Made before the connection: FFmpeg keeps the flag it was opened with for its whole life.
     if (!stop) stop = std::make_shared<std::atomic<bool>>(false);
+    const char* kind = station ? "station" : "file";
+    DebugTrace("opening %s %s", kind, source.c_str());
+    const auto start = Clock::now();
     std::optional<OpenedSource> opened =
         station ? OpenStation(source, stop.get()) : OpenLocalFile(source, stop.get());
-    if (!opened) return nullptr;
+    if (!opened) {
+        DebugTrace("%s %s did not open, after %lld ms", kind, source.c_str(),
+                   Milliseconds(Clock::now() - start));
+        return nullptr;
+    }
     return std::unique_ptr<MediaSource>(new MediaSource(
         std::move(opened->decoder), opened->address, station, opened->length_ms, std::move(stop)));
 }
@@ -55,17 +69,22 @@ std::string MediaSource::Title() const {
 }
 
 // A file is decoded once to its end. A station never ends: when its stream breaks off it is
-// opened again until it answers, paced so that a failing server is not flooded.
+// opened again until it answers, paced so that a failing server is not flooded. Attempts are
+// counted as the back-off counts failures: ten seconds of play start a new run of them.
 void MediaSource::Run() {
     ReconnectBackoff backoff;
-    auto opened_at = std::chrono::steady_clock::now();
+    int attempt = 0;
+    auto opened_at = Clock::now();
     DecodeUntilEnd();
     while (station_ && !stopping_->load()) {
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = Clock::now();
         backoff.Failed(now, now - opened_at);
+        attempt = now - opened_at >= ReconnectBackoff::kRecovered ? 1 : attempt + 1;
         decoder_.reset();  // its connection closes while we wait
         if (!Sleep(backoff.Wait())) break;
-        opened_at = std::chrono::steady_clock::now();
+        DebugTrace("%s: reconnect attempt %d, after a wait of %lld ms", address_.c_str(), attempt,
+                   Milliseconds(backoff.Wait()));
+        opened_at = Clock::now();
         decoder_ = ReopenStream(address_, stopping_.get());
         DecodeUntilEnd();
     }
@@ -76,12 +95,11 @@ void MediaSource::Run() {
 }
 
 void MediaSource::DecodeUntilEnd() {
-    auto last_poll = std::chrono::steady_clock::now();
+    auto last_poll = Clock::now();
     const FrameSink sink = [this](const float* frames, int count) { WriteFrames(frames, count); };
     while (!stopping_->load() && decoder_ && decoder_->Step(sink)) {
-        if (!station_ || std::chrono::steady_clock::now() - last_poll < kTitlePollInterval)
-            continue;
-        last_poll = std::chrono::steady_clock::now();
+        if (!station_ || Clock::now() - last_poll < kTitlePollInterval) continue;
+        last_poll = Clock::now();
         PollTitle();
     }
 }

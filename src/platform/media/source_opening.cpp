@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <system_error>
 
+#include "platform/debug_trace.h"
 #include "platform/media/stream_playlist.h"
 
 namespace platform::media {
@@ -38,7 +41,18 @@ std::string PlaylistEntry(const std::string& address, PlaylistKind kind, const O
     if (kind == PlaylistKind::None) kind = PlaylistKindOfContentType(content_type);
     if (kind == PlaylistKind::None) kind = PlaylistKindOfText(text);
     const std::string entry = FirstPlaylistEntry(kind, text, address);
-    return IsWebAddress(entry) ? entry : std::string();
+    if (kind == PlaylistKind::None) {
+        DebugTrace("%s is not a playlist either", address.c_str());
+    } else if (entry.empty()) {
+        DebugTrace("playlist %s names no stream", address.c_str());
+    } else if (!IsWebAddress(entry)) {
+        DebugTrace("playlist %s: entry %s refused: not http or https", address.c_str(),
+                   entry.c_str());
+    } else {
+        DebugTrace("playlist %s: its first entry is %s", address.c_str(), entry.c_str());
+        return entry;
+    }
+    return {};
 }
 
 std::optional<OpenedSource> Opened(std::unique_ptr<Decoder> decoder, const std::string& address,
@@ -55,7 +69,15 @@ bool IsWebAddress(const std::string& address) {
 
 std::optional<OpenedSource> OpenLocalFile(const std::string& path, const std::atomic<bool>* stop) {
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (stat(path.c_str(), &info) != 0) {
+        DebugTrace("cannot open %s: %s", path.c_str(),
+                   std::error_code(errno, std::generic_category()).message().c_str());
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        DebugTrace("refused %s: not a regular file", path.c_str());
+        return std::nullopt;
+    }
     std::unique_ptr<Decoder> decoder = Decoder::Open(path, OpenRules{.stop = stop});
     if (!decoder) return std::nullopt;
     return Opened(std::move(decoder), path, ScanLengthMs(path, info.st_size));
@@ -65,7 +87,10 @@ std::optional<OpenedSource> OpenLocalFile(const std::string& path, const std::at
 // probed within its budget. 4. Some stations hand out a playlist under an address that does not
 // say so: what answered as something else than audio is read as one.
 std::optional<OpenedSource> OpenStation(const std::string& address, const std::atomic<bool>* stop) {
-    if (!IsWebAddress(address)) return std::nullopt;
+    if (!IsWebAddress(address)) {
+        DebugTrace("refused %s: not http or https", address.c_str());
+        return std::nullopt;
+    }
     const OpenRules rules = StationRules(stop);
     const PlaylistKind named = PlaylistKindOfAddress(address);
     const std::string stream =
@@ -75,7 +100,9 @@ std::optional<OpenedSource> OpenStation(const std::string& address, const std::a
     if (auto decoder = Decoder::Open(stream, rules, &not_audio))
         return Opened(std::move(decoder), stream);
     if (!not_audio) return std::nullopt;
+    DebugTrace("%s answered, but not with audio: reading it as a playlist", stream.c_str());
     const std::string entry = PlaylistEntry(stream, PlaylistKind::None, rules);
+    if (entry == stream) DebugTrace("%s is an HLS playlist that did not play", stream.c_str());
     if (entry.empty() || entry == stream) return std::nullopt;
     return Opened(Decoder::Open(entry, rules), entry);
 }
