@@ -16,7 +16,13 @@
 namespace audio {
 namespace {
 
-using namespace common;
+using common::ControlId;
+using common::EventKind;
+using common::FilePart;
+using common::ImageId;
+using common::Lower;
+using common::TrimSpaces;
+using common::WindowId;
 
 constexpr int kHandlerPauseMs = 500;
 constexpr const char* kPlayingMark = "++++++++";

@@ -11,7 +11,16 @@
 namespace ui {
 namespace {
 
-using namespace common;
+using common::Colour;
+using common::ControlId;
+using common::ImageId;
+using common::kBlack;
+using common::kMainWindowHeight;
+using common::kMainWindowWidth;
+using common::Rgb;
+using common::RoundHalfEven;
+using common::TimerId;
+using common::WindowId;
 
 constexpr Colour kSliderText = Rgb(17, 153, 2);
 constexpr Colour kSliderBackground = Rgb(30, 55, 22);

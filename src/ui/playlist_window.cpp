@@ -12,7 +12,14 @@
 namespace ui {
 namespace {
 
-using namespace common;
+using common::ControlId;
+using common::ImageId;
+using common::kBlack;
+using common::kMainWindowHeight;
+using common::kPlaylistWindowHeight;
+using common::kPlaylistWindowWidth;
+using common::kWhite;
+using common::WindowId;
 
 constexpr const char* kWindowTitle = "Mp3_list";
 constexpr const char* kRequesterTitle = "charger MP3";

@@ -8,7 +8,15 @@
 namespace visual {
 namespace {
 
-using namespace common;
+using common::Blue;
+using common::Colour;
+using common::Green;
+using common::Image;
+using common::ImageId;
+using common::kBlack;
+using common::kErrorTitle;
+using common::Red;
+using common::Rgb;
 
 // A file and its number, with the number its pressed copy goes into, if it has one.
 struct SkinFile {
