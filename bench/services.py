@@ -1,13 +1,14 @@
 """What the benchmarks share: the services they start on this machine alone (a private
 PulseAudio daemon with null sinks and a recorder on the monitor, a private Icecast station
 playing a tone on loopback, a private Xvfb), the processes they started, stopped again by PID,
-and the figures the measured programs print."""
+and the figures the measured programs print. The display, the sound server, the waits and the
+settings file are tests/environment.py's, as the system tests use them; the benchmarks take
+them from here."""
 
 import array
 import http.client
 import os
 import secrets
-import select
 import shutil
 import socket
 import subprocess
@@ -15,6 +16,10 @@ import sys
 import threading
 import time
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests"))
+from environment import (ICY_SERVER, REPOSITORY, ServiceError, SoundServer,  # noqa: E402,F401
+                         Xvfb, make_hosts_local, status_field, stop, wait_until, write_settings)
 
 MOUNT = "/bench.mp3"
 # A chord differing between the channels, so the decoder sees real stereo as on a station.
@@ -26,13 +31,10 @@ CHANNELS = 2
 LOUD_SAMPLE = 1000
 # A station that has been on the air a while: the server's burst for new listeners is full.
 STATION_WARM_UP = 5.0
-# Without a fast reader on its monitor, an idle null sink renders in 2 s blocks.
-MONITOR_LATENCY_MS = 10
 QUIET_BEFORE_RUN = 0.5
 # Where the plays for the RSS growth go, so that the monitor hears only the measured player.
 SPARE_SINK = "sparesink"
 STARTUP_TIMEOUT = 15.0
-STOP_TIMEOUT = 5.0
 LOG_LINES_SHOWN = 10
 
 MPV = ["mpv", "--no-config", "--no-video", "--no-terminal",
@@ -43,15 +45,16 @@ MPV = ["mpv", "--no-config", "--no-video", "--no-terminal",
        "--ytdl=no"]
 
 
-class BenchError(Exception):
-    pass
+class BenchError(ServiceError):
+    """A measurement that could not be made; the benchmarks end on it, or on any ServiceError,
+    with the services' logs."""
 
 
 class Children:
-    """The processes this script started, stopped by PID in reverse order."""
+    """The processes and services this script started, stopped in reverse order."""
 
     def __init__(self):
-        self._started = []
+        self._stops = []
 
     def start(self, args, log=None, **kwargs):
         """Starts a process; `log` is a file that gets its stdout and stderr."""
@@ -61,33 +64,24 @@ class Children:
             with open(log, "wb") as output:
                 process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=output,
                                            stderr=subprocess.STDOUT, **kwargs)
-        self._started.append(process)
+        self._stops.append(lambda: stop(process))
         return process
 
-    @staticmethod
-    def stop(process):
-        if process.returncode is not None or process.poll() is not None:
-            return
-        process.terminate()
-        try:
-            process.wait(STOP_TIMEOUT)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+    def own(self, service):
+        """Takes a started service (anything with a close()) into the clean-up; returns it."""
+        self._stops.append(service.close)
+        return service
 
     def stop_all(self):
-        for process in reversed(self._started):
-            self.stop(process)
+        for stop_one in reversed(self._stops):
+            stop_one()
 
 
 class SinkMonitor:
     """Reads the null sink's monitor and notes when audio is audible."""
 
-    def __init__(self, children, env):
-        self._process = children.start(
-            ["parec", f"--latency-msec={MONITOR_LATENCY_MS}", "-d", "nullsink.monitor",
-             "--format=s16le", f"--rate={SAMPLE_RATE}", f"--channels={CHANNELS}"],
-            env=env, stdout=subprocess.PIPE)
+    def __init__(self, server):
+        self._process = server.record_monitor(CHANNELS)
         self._changed = threading.Condition()
         self._last_loud = 0.0
         self._listening_since = None
@@ -114,11 +108,9 @@ class SinkMonitor:
 
     def wait_quiet(self):
         """Waits until the last player has died away, so its tail is not taken for the next."""
-        deadline = time.monotonic() + STARTUP_TIMEOUT
-        while time.monotonic() - self._last_loud < QUIET_BEFORE_RUN:
-            if self._process.poll() is not None or time.monotonic() > deadline:
-                raise BenchError("the sink monitor stopped or never went quiet")
-            time.sleep(0.05)
+        wait_until(lambda: time.monotonic() - self._last_loud >= QUIET_BEFORE_RUN,
+                   STARTUP_TIMEOUT, step=0.05, what="the sink to go quiet",
+                   process=self._process)
 
     def listen(self):
         """Starts a measurement; returns its start time."""
@@ -144,41 +136,15 @@ def free_port():
         return probe.getsockname()[1]
 
 
-def wait_until(ready, what, process, ended_is_fine=False):
-    deadline = time.monotonic() + STARTUP_TIMEOUT
-    while not ready():
-        if process.poll() is not None and not ended_is_fine:
-            raise BenchError(f"{what}: its process ended with {process.returncode}")
-        if time.monotonic() > deadline:
-            raise BenchError(f"{what}: not ready within {STARTUP_TIMEOUT:.0f} s")
-        time.sleep(0.1)
-
-
 def start_pulseaudio(children, work):
-    """Returns the environment that points clients at the private daemon."""
+    """The private daemon with the measured sink and a spare one, and the environment of its
+    clients, each given a home and a runtime folder of their own."""
+    server = children.own(SoundServer(sinks=("nullsink", SPARE_SINK), parent=work))
     home = work / "home"
     runtime = work / "runtime"
     for folder in (home, runtime):
         folder.mkdir(mode=0o700)
-    socket_path = work / "pulse-native"
-    script = work / "bench.pa"
-    script.write_text(
-        f"load-module module-native-protocol-unix auth-anonymous=1 socket={socket_path}\n"
-        "load-module module-null-sink sink_name=nullsink\n"
-        f"load-module module-null-sink sink_name={SPARE_SINK}\n"
-        "set-default-sink nullsink\n")
-    # Clients must not start a daemon of their own when ours is gone.
-    client_conf = work / "client.conf"
-    client_conf.write_text("autospawn = no\n")
-    env = dict(os.environ, HOME=str(home), XDG_RUNTIME_DIR=str(runtime),
-               PULSE_SERVER=f"unix:{socket_path}", PULSE_CLIENTCONFIG=str(client_conf))
-    daemon = children.start(
-        ["pulseaudio", "-n", "-F", str(script), "--daemonize=no", "--exit-idle-time=-1",
-         "--disallow-exit", "--system=false"],
-        env=env, log=work / "pulseaudio.log")
-    wait_until(lambda: subprocess.run(["pactl", "info"], env=env, capture_output=True)
-               .returncode == 0, "PulseAudio", daemon)
-    return env
+    return server, dict(os.environ, HOME=str(home), XDG_RUNTIME_DIR=str(runtime), **server.env())
 
 
 def icecast_config(work, port, password):
@@ -236,7 +202,8 @@ class Station:
         config = work / "icecast.xml"
         config.write_text(icecast_config(work, self.port, self.password))
         server = children.start(["icecast2", "-c", str(config)], log=work / "icecast.log")
-        wait_until(lambda: self.status() is not None, "Icecast", server)
+        wait_until(lambda: self.status() is not None, STARTUP_TIMEOUT, what="Icecast",
+                   process=server)
         self.source = None
         self.start_source()
         time.sleep(STATION_WARM_UP)
@@ -252,35 +219,13 @@ class Station:
              "-c:a", "libmp3lame", "-b:a", "128k", "-content_type", "audio/mpeg", "-f", "mp3",
              f"icecast://source:{self.password}@127.0.0.1:{self.port}{self.mount}"],
             log=self.work / "source.log")
-        wait_until(lambda: self.status() == 200, "the station's mount", self.source)
+        wait_until(lambda: self.status() == 200, STARTUP_TIMEOUT, what="the station's mount",
+                   process=self.source)
 
     def stop_source(self):
         """Takes the station off the air: its listeners are dropped and the mount is gone."""
-        Children.stop(self.source)
-        wait_until(lambda: self.status() != 200, "the mount to go", self.source,
-                   ended_is_fine=True)
-
-
-def start_display(children):
-    """A private Xvfb on a display number it picks itself; returns the display's name."""
-    read_end, write_end = os.pipe()
-    server = children.start(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-         "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-        stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    try:
-        while not number.endswith(b"\n"):
-            if not select.select([read_end], [], [], STARTUP_TIMEOUT)[0]:
-                raise BenchError("Xvfb did not start")
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                raise BenchError("Xvfb ended at once")
-            number += chunk
-    finally:
-        os.close(read_end)
-    return ":" + number.decode().strip()
+        stop(self.source)
+        wait_until(lambda: self.status() != 200, STARTUP_TIMEOUT, what="the mount to go")
 
 
 def cpu_seconds(pid):
@@ -293,14 +238,6 @@ def cpu_seconds(pid):
         except (FileNotFoundError, ProcessLookupError):
             pass  # a thread that ended meanwhile
     return total / 1e9
-
-
-def memory_kib(pid, field):
-    """A VmRSS or VmHWM figure of /proc/PID/status, in KiB."""
-    for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-        if line.startswith(field + ":"):
-            return int(line.split()[1])
-    raise BenchError(f"no {field} for process {pid}")
 
 
 def parse_figures(text):

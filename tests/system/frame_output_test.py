@@ -7,7 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import Display
+from harness import Display, sanitizer_env
 
 TEST = os.environ.get("VEXA_FRAME_OUTPUT_TEST", "build/tests/x_frame_output_test")
 
@@ -25,10 +25,7 @@ class FrameOutputTest(unittest.TestCase):
         for scale in ("1", "2"):
             with self.subTest(scale=scale):
                 env = dict(self.display.env(), DISPLAY=display, VEXA_EXPECT_SHARED=shared,
-                           XDG_RUNTIME_DIR=self.runtime, QT_SCALE_FACTOR=scale)
-                for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-                    if key in os.environ:
-                        env[key] = os.environ[key]
+                           XDG_RUNTIME_DIR=self.runtime, QT_SCALE_FACTOR=scale, **sanitizer_env())
                 result = subprocess.run([os.path.abspath(TEST)], env=env, capture_output=True,
                                         text=True, timeout=60)
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)

@@ -1,81 +1,38 @@
 """Runs the real program against a real X server of its own (Xvfb on a free display), and
-drives it with xdotool. Every service a test starts is stopped by the test."""
+drives it with xdotool. Every service a test starts is stopped by the test. The services
+themselves, the wait and the settings file are tests/environment.py's, shared with the
+benchmarks; the test modules take them from here."""
 
 import array
 import os
 import re
-import select
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
-import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from environment import (ICY_SERVER, REPOSITORY, PrivateNetwork, SoundServer,  # noqa: E402,F401
+                         PATH, Xvfb, read_settings, status_field, stop, wait_until,
+                         write_settings)
 
 BUILD = os.environ.get("VEXA_BUILD", "build")
 BINARY = os.environ.get("VEXA_BINARY", os.path.join(BUILD, "vexa-radio"))
 CLOSE_REQUEST = os.environ.get("VEXA_CLOSE_REQUEST", "build/tests/x_close_request")
 ARTIFACTS = os.environ.get("VEXA_ARTIFACTS", os.path.join(tempfile.gettempdir(), "vexa-artifacts"))
+SANITIZER_OPTIONS = ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS")
 
 
-def wait_until(condition, timeout=10.0, step=0.02, what="condition"):
-    """Polls until condition() returns something true and returns it."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(step)
+def sanitizer_env():
+    """This run's sanitizer options, for a program the test starts: on the sanitizer build its
+    findings must count as they do in the test itself."""
+    return {key: os.environ[key] for key in SANITIZER_OPTIONS if key in os.environ}
 
 
-class Display:
-    """An Xvfb server on a display number it picks itself; with tcp, clients may also reach it
-    as tcp_name, through the loopback network."""
-
-    def __init__(self, size="1024x768x24", tcp=False):
-        read_end, write_end = os.pipe()
-        # Without -noreset the server resets when its last client leaves and refuses the next
-        # one for a moment: a program started again right after one ended could not connect.
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", size,
-             "-listen" if tcp else "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        try:
-            self.name = ":" + self._read_number(read_end)
-        finally:
-            os.close(read_end)
-        self.tcp_name = "127.0.0.1" + self.name
-        self.window_manager = None
-
-    def _read_number(self, fd):
-        text = b""
-        while not text.endswith(b"\n"):
-            ready, _, _ = select.select([fd], [], [], 10)
-            if not ready:
-                self.close()
-                raise RuntimeError("Xvfb did not report its display")
-            chunk = os.read(fd, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb ended before reporting its display")
-            text += chunk
-        return text.decode().strip()
-
-    def env(self):
-        return {"DISPLAY": self.name, "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
-
-    def start_window_manager(self):
-        self.window_manager = subprocess.Popen(
-            ["openbox", "--sm-disable"], env=self.env(),
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_until(lambda: self.xprop_root("_NET_SUPPORTING_WM_CHECK"), what="openbox")
-
-    def xprop_root(self, name):
-        result = subprocess.run(["xprop", "-root", name], env=self.env(),
-                                capture_output=True, text=True)
-        return "window id" in result.stdout
+class Display(Xvfb):
+    """A private X server (see Xvfb), with what a test does on it: input, look-ups, pixels."""
 
     def run(self, *args, check=True):
         return subprocess.run(list(args), env=self.env(), capture_output=True, text=True,
@@ -149,16 +106,6 @@ class Display:
         self.run("import", "-window", "root", path, check=False)
         return path
 
-    def close(self):
-        for process in (self.window_manager, self.process):
-            if process and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-
 
 class Player:
     """The program, started in its own working folder."""
@@ -168,11 +115,7 @@ class Player:
         runtime = tempfile.mkdtemp(prefix="vexa-runtime-")
         os.chmod(runtime, 0o700)
         self._runtime = runtime
-        environment = {"HOME": folder, "XDG_RUNTIME_DIR": runtime,
-                       "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
-        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if key in os.environ:
-                environment[key] = os.environ[key]
+        environment = dict(sanitizer_env(), HOME=folder, XDG_RUNTIME_DIR=runtime, PATH=PATH)
         if display is not None:
             environment["DISPLAY"] = display.name
         environment.update(env or {})
@@ -199,9 +142,6 @@ class Player:
         self.stdout += out
         self.stderr += err
         shutil.rmtree(self._runtime, ignore_errors=True)
-
-
-REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
 
 def make_folder(with_skin_folder=True):
@@ -292,41 +232,18 @@ class PlayerTestCase(unittest.TestCase):
         return x + point[0], y + point[1]
 
 
-ICY_SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "integration",
-                          "icy_server.py")
-
-
-class Sink:
-    """A private PulseAudio server whose only sink is a null sink, with its monitor recorded all
+class Sink(SoundServer):
+    """A private sound server whose only sink is a null sink, with its monitor recorded all
     along, so a test can ask how loud the last moments were."""
 
-    RATE = 44100
-
     def __init__(self):
-        self.folder = tempfile.mkdtemp(prefix="vexa-pulse-")
-        self.socket = os.path.join(self.folder, "native")
-        config = os.path.join(self.folder, "null.pa")
-        with open(config, "w") as f:
-            f.write(f"load-module module-native-protocol-unix auth-anonymous=1 socket={self.socket}\n"
-                    "load-module module-null-sink sink_name=nullsink\n"
-                    "set-default-sink nullsink\n"
-                    "set-default-source nullsink.monitor\n")
-        env = {"HOME": self.folder, "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
-        self.server = subprocess.Popen(
-            ["pulseaudio", "-n", "-F", config, "--daemonize=no", "--exit-idle-time=-1",
-             "--disallow-exit", "--log-target=stderr"],
-            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_until(lambda: os.path.exists(self.socket), what="PulseAudio")
+        super().__init__()
         self.recording = os.path.join(self.folder, "monitor.raw")
-        # An idle null sink renders in 2 s blocks; a reader with a short latency keeps it live.
-        self.recorder = subprocess.Popen(
-            ["parec", "--latency-msec=10", "-d", "nullsink.monitor", "--format=s16le",
-             f"--rate={self.RATE}", "--channels=1", "--raw", self.recording],
-            env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_until(lambda: os.path.exists(self.recording), what="the monitor recording")
-
-    def env(self):
-        return {"PULSE_SERVER": f"unix:{self.socket}"}
+        try:
+            self.record_monitor(channels=1, output=self.recording)
+        except BaseException:
+            self.close()
+            raise
 
     def last_samples(self, seconds):
         """The last `seconds` of sound at the sink."""
@@ -360,38 +277,14 @@ class Sink:
     def wait_for_silence(self, timeout=5.0):
         return wait_until(lambda: self.level() < 0.002, timeout, what="silence at the sink")
 
-    def close(self):
-        for process in (self.recorder, self.server):
-            if process.poll() is None:
-                process.terminate()
-                process.wait(5)
-        shutil.rmtree(self.folder, ignore_errors=True)
 
-
-class StationNamespace:
-    """A private mount and network namespace in which the given station hosts resolve to
-    127.0.0.1 and loopback is the whole network: built-in stations can be served there without
-    the internet, on their own ports."""
+class StationNamespace(PrivateNetwork):
+    """A private network (see PrivateNetwork) with loopback stream servers standing in for the
+    stations."""
 
     def __init__(self, hosts):
-        self.folder = tempfile.mkdtemp(prefix="vexa-net-")
-        hosts_file = os.path.join(self.folder, "hosts")
-        with open(hosts_file, "w") as f:
-            f.write("127.0.0.1 localhost\n")
-            for host in hosts:
-                f.write(f"127.0.0.1 {host}\n")
-        ready = os.path.join(self.folder, "ready")
-        self.holder = subprocess.Popen(
-            ["unshare", "--mount", "--net", "sh", "-c",
-             f"mount --bind {hosts_file} /etc/hosts && ip link set lo up && touch {ready} "
-             "&& exec sleep infinity"])
-        wait_until(lambda: os.path.exists(ready), what="the station namespace")
+        super().__init__(hosts)
         self.servers = []
-
-    def command(self, args, cwd="/"):
-        # Entering a mount namespace starts in its root: the working folder is named again.
-        return (["nsenter", "-t", str(self.holder.pid), "--mount", "--net", f"--wd={cwd}", "--"] +
-                list(args))
 
     def serve(self, port, mp3=None, stall=False, hostile=None, entry_target=None):
         """Starts a loopback stream server on the port inside the namespace; with hostile, every
@@ -408,15 +301,14 @@ class StationNamespace:
             args += ["--entry-target", entry_target]
         self.servers.append(subprocess.Popen(self.command(args), stdout=subprocess.DEVNULL,
                                              stderr=subprocess.DEVNULL))
-        wait_until(lambda: os.path.exists(port_file), what=f"the server on port {port}")
+        wait_until(lambda: os.path.exists(port_file), what=f"the server on port {port}",
+                   process=self.servers[-1])
         return log
 
     def close(self):
-        for process in self.servers + [self.holder]:
-            if process.poll() is None:
-                process.terminate()
-                process.wait(5)
-        shutil.rmtree(self.folder, ignore_errors=True)
+        for process in self.servers:
+            stop(process)
+        super().close()
 
 
 def make_tone(folder, name="tone.mp3", frequency=1000, seconds=4):
@@ -426,15 +318,6 @@ def make_tone(folder, name="tone.mp3", frequency=1000, seconds=4):
                     "-ac", "2", "-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0", path],
                    check=True)
     return path
-
-
-def write_settings(folder, station, volume, x=0, y=0, files=()):
-    """A config.txt choosing a station, a volume and playlist files, as the player writes it."""
-    entries = b"".join(os.path.basename(path).encode() + b"\r\n" + path.encode() + b"\r\n"
-                       for path in files)
-    with open(os.path.join(folder, "config.txt"), "wb") as f:
-        f.write(struct.pack("<iii", station, x, y) + b"\r\n" + struct.pack("<i", len(files)) +
-                entries + struct.pack("<i", volume))
 
 
 # Item 1 of the directory, http://relay1.bide-et-musique.com:9100/

@@ -14,7 +14,7 @@ import unittest
 from harness import (DEAD_PORT, DEAD_STATION, FIRST_ITEM, LIVE_STATION, PAUSE_BUTTON,
                      PLAY_BUTTON, RECORD_BUTTON, REPOSITORY, STOP_BUTTON, PlayerTestCase,
                      StationTestCase, make_folder, make_tone, read_wav, send_close_request,
-                     wait_until, write_settings)
+                     status_field, wait_until, write_settings)
 
 LONG = unittest.skipIf(os.environ.get("VEXA_SKIP_LONG_TESTS"), "run once, on the plain build")
 CLOSE_WITHIN = 5.0
@@ -22,17 +22,8 @@ MAX_REQUESTS_IN_10_S = 15
 MAX_GROWTH_MIB = 50
 
 
-def status_value(pid, field):
-    """A number of the process's status: sizes in KiB."""
-    with open(f"/proc/{pid}/status") as status:
-        for line in status:
-            if line.startswith(field + ":"):
-                return int(line.split()[1])
-    return 0
-
-
 def status_mib(pid, field):
-    return status_value(pid, field) / 1024
+    return status_field(pid, field) / 1024
 
 
 def log_says(log, word):
@@ -216,7 +207,7 @@ class CrashTest(StationTestCase):
                                    "-P", fresh, "-e", f"trace={step}",
                                    "-e", f"inject={step}:signal=KILL"])
         self.addCleanup(tracer.kill)
-        wait_until(lambda: status_value(pid, "TracerPid") > 0, what="strace to attach")
+        wait_until(lambda: status_field(pid, "TracerPid") > 0, what="strace to attach")
 
     def settings_bytes(self, x):
         write_settings(self.folder, station=LIVE_STATION, volume=100, x=x, y=0)

@@ -6,12 +6,11 @@ Stations are served on loopback in a private namespace; sound is heard at a null
 import os
 import re
 import shutil
-import struct
 import tempfile
 
 from harness import (BACKGROUND, FIRST_ITEM, LIVE_NAME, PLAY_BUTTON, RECORD_BUTTON, STATION_COMBO,
-                     STOP_BUTTON, StationTestCase, make_tone, read_wav, send_close_request,
-                     wait_until)
+                     STOP_BUTTON, StationTestCase, make_tone, read_settings, read_wav,
+                     send_close_request, wait_until)
 
 LIVE_ROW = 1  # "2-Bide et musique", the second row of the station list
 SCREEN_AREA = (4, 4, 290, 50)
@@ -49,23 +48,7 @@ class JourneyTestCase(StationTestCase):
 
     def settings(self):
         """(station, x, y, folder, [(name, path)...], volume) from config.txt."""
-        with open(os.path.join(self.folder, "config.txt"), "rb") as f:
-            data = f.read()
-        station, x, y = struct.unpack_from("<iii", data)
-        folder, at = read_line(data, 12)
-        count = struct.unpack_from("<i", data, at)[0]
-        at += 4
-        entries = []
-        for _ in range(count):
-            name, at = read_line(data, at)
-            path, at = read_line(data, at)
-            entries.append((name, path))
-        return station, x, y, folder, entries, struct.unpack_from("<i", data, at)[0]
-
-
-def read_line(data, at):
-    end = data.index(b"\r\n", at)
-    return data[at:end].decode(), end + 2
+        return read_settings(self.folder)
 
 
 class FirstRunJourney(JourneyTestCase):

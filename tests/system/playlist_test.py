@@ -1,12 +1,11 @@
 """The playlist window of the real program: files stored in config.txt play one after the
 other, heard at a PulseAudio null sink, and the window keeps below the main window."""
 
-import os
-import struct
 import time
 
 from harness import (BACKGROUND, FIRST_ITEM, PLAY_BUTTON, PLAYLIST_BUTTON, PLAYLIST_TITLE,
-                     PlayerTestCase, Sink, make_folder, make_tone, wait_until, write_settings)
+                     PlayerTestCase, Sink, make_folder, make_tone, read_settings, wait_until,
+                     write_settings)
 
 
 class PlaylistTest(PlayerTestCase):
@@ -43,8 +42,7 @@ class PlaylistTest(PlayerTestCase):
         # A right press in the playlist window ends the program in order: the settings are saved.
         self.display.click(*self.at(playlist, (200, 160)), button=3)
         self.assertEqual(player.wait_exit(), 0)
-        with open(os.path.join(folder, "config.txt"), "rb") as f:
-            self.assertEqual(struct.unpack("<iii", f.read(12)), (0, 250, 200))
+        self.assertEqual(read_settings(folder)[:3], (0, 250, 200))
 
 
 class PlaylistUnderWindowManagerTest(PlayerTestCase):

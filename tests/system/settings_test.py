@@ -2,9 +2,9 @@
 restored at the next start, left alone by the immediate exit."""
 
 import os
-import struct
 
-from harness import BACKGROUND, TITLE, PlayerTestCase, make_folder, send_close_request, wait_until
+from harness import (BACKGROUND, TITLE, PlayerTestCase, make_folder, read_settings,
+                     send_close_request, wait_until)
 
 
 class SettingsFileTest(PlayerTestCase):
@@ -25,7 +25,7 @@ class SettingsFileTest(PlayerTestCase):
 
         stored = self.config(folder)
         self.assertEqual(len(stored), 22)
-        self.assertEqual(struct.unpack("<iii", stored[:12]), (0, 250, 200))
+        self.assertEqual(read_settings(folder)[:3], (0, 250, 200))
 
         again = self.start(folder)
         window = self.display.wait_for_window(TITLE)
