@@ -9,15 +9,17 @@ SOURCES := $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 run: build
 	./$(BUILD)/vexa-radio
 
+# CTEST_ARGS narrows the run, for example CTEST_ARGS='-R system.playback_test'.
+CTEST_ARGS ?=
 test: build
-	cd $(BUILD) && ctest --output-on-failure
+	cd $(BUILD) && ctest --output-on-failure $(CTEST_ARGS)
 
 # The same tests on a build with AddressSanitizer and UndefinedBehaviorSanitizer; the long
 # system tests of hostile sources run once, on the plain build.
 test-asan: build-asan
 	cd $(ASAN_BUILD) && VEXA_SKIP_LONG_TESTS=1 ASAN_OPTIONS=detect_leaks=1 \
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
-	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure
+	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure $(CTEST_ARGS)
 
 # Each parser we wrote (playlists, ICY titles, the settings file) fuzzed for FUZZ_SECONDS
 # seconds with clang's libFuzzer under the sanitizers. New inputs go into build-fuzz/corpus; the
