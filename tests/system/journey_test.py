@@ -158,6 +158,10 @@ class PlaylistJourney(JourneyTestCase):
         self.sink.wait_for_tone(440)
         self.display.wait_for_window("low.mp3")
         self.add_files(playlist, "high.mp3")  # a bare name: found only in the stored folder
+        # Presses on the playlist window are dropped until the program is back from the
+        # requester's modal loop, which gives the keyboard back to one of its windows.
+        wait_until(lambda: self.display.xdotool("getwindowfocus").strip() in
+                   (str(window), str(playlist)), what="the program to be back from the requester")
         # A right press in the playlist window ends the program in order, saving the settings.
         self.display.click(*self.at(playlist, (200, 160)), button=3)
         self.assertEqual(player.wait_exit(), 0)
