@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
         [&gui](common::WindowId window) { return gui.WindowWidget(window); });
     platform::media::MediaEngine audio(platform::media::OutputChoice::kSystem,
                                        platform::qt::KeepWindowsPainted);
-    platform::media::MciDevice mci;
+    // The recorder records what plays, taken from the engine.
+    platform::media::MciDevice mci([&audio] { return audio.PlaybackCapture(); });
     platform::Bind({&gui, &system, &surface, &audio, &mci});
     app::Run();
 }

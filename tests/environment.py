@@ -169,6 +169,11 @@ class SoundServer:
         """What a client's environment needs to play here."""
         return {"PULSE_SERVER": f"unix:{self.socket}", "PULSE_CLIENTCONFIG": self.client_config}
 
+    def pactl(self, *args):
+        """Runs a pactl command against this server, which must succeed; returns its output."""
+        return subprocess.run(["pactl", *args], env=dict(self.env(), PATH=PATH), check=True,
+                              capture_output=True, text=True).stdout
+
     def record_monitor(self, channels, output=None):
         """Starts recording the default sink's monitor as raw signed 16-bit samples at RATE:
         into the file `output`, once it is there, or else to the process's stdout pipe. The

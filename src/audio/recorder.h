@@ -15,7 +15,7 @@ extern RecorderState Recorder;
 inline constexpr const char* kRecordingFile = "Record.wav";
 
 void ResetRecorder();
-// Record button: starts a recording of the default input, whatever is going on.
+// Record button: starts a recording of what plays, whatever is going on.
 void OnRecordClicked();
 // Passes one command to the recording device; the code is not looked at by anyone.
 int SendMciCommand(const std::string& command);

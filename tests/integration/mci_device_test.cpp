@@ -4,6 +4,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -15,12 +16,36 @@
 #include <vector>
 
 #include "media_fixtures.h"
+#include "platform/media/media_engine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::media::CaptureSource;
 using platform::media::MciDevice;
+using platform::media::MediaEngine;
+using platform::media::OutputChoice;
+
+// The left channel's samples of a saved recording, empty when it cannot be read.
+std::vector<short> LeftSamples(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file || info.channels != 2) return {};
+    std::vector<short> frames(static_cast<std::size_t>(info.frames) * 2);
+    sf_readf_short(file, frames.data(), info.frames);
+    sf_close(file);
+    std::vector<short> left;
+    for (std::size_t i = 0; i < frames.size(); i += 2) left.push_back(frames[i]);
+    return left;
+}
+
+// The frequency of a tone, from its zero crossings.
+double Hertz(const std::vector<short>& samples) {
+    int crossings = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i)
+        crossings += (samples[i] < 0) != (samples[i - 1] < 0);
+    return crossings / 2.0 / (static_cast<double>(samples.size()) / 44100);
+}
 
 // A 1 kHz tone delivered in real time, as a sound card would.
 class ToneCapture final : public CaptureSource {
@@ -92,14 +117,8 @@ TEST_F(MciDeviceTest, ARecordingIsSavedAsSixteenBitStereoWavWithWhatWasCaptured)
     EXPECT_EQ(info.samplerate, 44100);
     EXPECT_GT(info.frames, 44100 * 4 / 10);
     EXPECT_LT(info.frames, 44100 * 2);
-    std::vector<short> samples(static_cast<std::size_t>(info.frames) * 2);
-    sf_readf_short(file, samples.data(), info.frames);
     sf_close(file);
-    int crossings = 0;
-    for (std::size_t i = 2; i < samples.size(); i += 2)
-        crossings += (samples[i] < 0) != (samples[i - 2] < 0);
-    const double hertz = crossings / 2.0 / (static_cast<double>(info.frames) / 44100);
-    EXPECT_NEAR(hertz, 1000, 50);
+    EXPECT_NEAR(Hertz(LeftSamples("Record.wav")), 1000, 50);
     // Nothing of the recording is left behind but the saved file.
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(".")) files.push_back(entry.path().filename());
@@ -157,6 +176,38 @@ TEST_F(MciDeviceTest, ASaveReplacesAnOlderFileOfTheSameName) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(Send("save recsound Record.wav"), 0);
     EXPECT_GT(fs::file_size("Record.wav"), 44u);
+}
+
+// The player's own recorder: what the channel plays, before the volume, so the slider does not
+// change the recording; and silence while nothing plays, so a recording lasts as long as it ran.
+TEST_F(MciDeviceTest, TheEnginesCaptureRecordsWhatPlaysAtItsOwnLevelAndSilenceOtherwise) {
+    MediaEngine engine{OutputChoice::kSilent};
+    MciDevice recorder{[&engine] { return engine.PlaybackCapture(); }};
+    const auto record = [&](const std::string& name) {
+        EXPECT_EQ(recorder.Send("open new type waveaudio alias recsound", reply), 0);
+        EXPECT_EQ(recorder.Send("record recsound", reply), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        EXPECT_EQ(recorder.Send("save recsound " + name, reply), 0);
+        EXPECT_EQ(recorder.Send("close recsound", reply), 0);
+        return LeftSamples(name);
+    };
+    const std::string tone = fixtures::MakeFloatWav(folder, "tone.wav", 44100 * 20, [](int i) {
+        return 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 1000 * i / 44100.0));
+    });
+    const platform::ChannelHandle channel =
+        engine.PlaySound(engine.CreateStream(tone, platform::kOpenLocalFile), false);
+    engine.SetVolume(channel, 0.3f);
+
+    const std::vector<short> playing = record("playing.wav");
+    ASSERT_GT(playing.size(), 44100u * 3 / 10);
+    const short peak = *std::max_element(playing.begin(), playing.end());
+    EXPECT_NEAR(peak, 0.5 * 32767, 0.03 * 32767);  // full level, not 0.3 of it
+    EXPECT_NEAR(Hertz(playing), 1000, 50);
+
+    engine.Stop(channel);
+    const std::vector<short> stopped = record("stopped.wav");
+    EXPECT_GT(stopped.size(), 44100u * 3 / 10);
+    EXPECT_TRUE(std::all_of(stopped.begin(), stopped.end(), [](short s) { return s == 0; }));
 }
 
 }  // namespace

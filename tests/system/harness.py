@@ -245,6 +245,15 @@ class Sink(SoundServer):
             self.close()
             raise
 
+    def make_default_input_silent(self):
+        """Makes a silent source the default input, as a microphone in a quiet room. The
+        server moves recording streams along with the default: the sink's own recorder is moved
+        back to the sink's monitor."""
+        self.pactl("load-module", "module-null-source", "source_name=quiet")
+        self.pactl("set-default-source", "quiet")
+        for line in self.pactl("list", "short", "source-outputs").splitlines():
+            self.pactl("move-source-output", line.split()[0], f"{self.sink}.monitor")
+
     def last_samples(self, seconds):
         """The last `seconds` of sound at the sink."""
         wanted = int(seconds * self.RATE) * 2

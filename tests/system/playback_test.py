@@ -69,10 +69,57 @@ class RecordingTest(StationTestCase):
         seconds = len(samples) / rate
         self.assertGreater(seconds, 2.0)
         self.assertLess(seconds, 5.0)
-        crossings = sum(1 for a, b in zip(samples, samples[1:]) if (a < 0) != (b < 0))
-        self.assertAlmostEqual(crossings / 2 / seconds, 1000, delta=100)
+        self.assertAlmostEqual(hertz(samples), 1000, delta=100)
         self.assertFalse(os.path.exists(os.path.join(self.folder, "Record.wav")))
         self.assertTrue(player.running())
+
+    def test_what_plays_is_recorded_at_its_own_level_not_the_default_input(self):
+        self.sink.make_default_input_silent()
+        write_settings(self.folder, station=LIVE_STATION, volume=30)
+        player, window = self.start_player()
+        self.click(window, PLAY_BUTTON)
+        wait_until(lambda: self.sink.level() > 0.005 and abs(self.sink.frequency() - 1000) < 100,
+                   what="the quiet station at the sink")
+        heard = self.sink.level(1.0)
+
+        samples = self.record(window, 2)
+        self.assertAlmostEqual(hertz(samples), 1000, delta=100)
+        # The slider at 30 makes what is heard 0.3 of the station; the recording keeps it whole.
+        self.assertGreater(rms(samples), 2.5 * heard)
+        self.assertTrue(player.running())
+
+    def test_without_a_sound_server_the_station_plays_silently_and_is_recorded(self):
+        write_settings(self.folder, station=LIVE_STATION, volume=100)
+        env = dict(self.sink.env(), PULSE_SERVER="unix:/nonexistent/pulse")
+        player, window = self.start_with_window(self.folder, env=env,
+                                                prefix=self.network.command([], cwd=self.folder))
+        self.click(window, PLAY_BUTTON)
+        wait_until(lambda: self.server_says("OPEN"), what="the station to be asked for")
+
+        samples = self.record(window, 2)
+        self.assertAlmostEqual(hertz(samples), 1000, delta=100)
+        self.assertLess(self.sink.level(1.0), 0.002)
+        self.assertTrue(player.running())
+
+    def record(self, window, seconds):
+        """Records for about `seconds`, stops, and gives the first channel of the recording."""
+        self.click(window, RECORD_BUTTON)
+        time.sleep(seconds)
+        self.click(window, STOP_BUTTON)
+        pattern = re.compile(re.escape(LIVE_NAME) + r"\(\d+-\d+-\d{4}\)\d+-\d+-\d+\.wav")
+        found = wait_until(lambda: [n for n in os.listdir(self.folder) if pattern.fullmatch(n)],
+                           what="the named recording")
+        return read_wav(os.path.join(self.folder, found[0]))[3]
+
+
+def hertz(samples):
+    """The frequency of a tone, from how often it crosses zero (44.1 kHz samples)."""
+    crossings = sum(1 for a, b in zip(samples, samples[1:]) if (a < 0) != (b < 0))
+    return crossings / 2 / (len(samples) / 44100)
+
+
+def rms(samples):
+    return (sum(s * s for s in samples) / len(samples)) ** 0.5 / 32768
 
 
 class FailedOpenTest(StationTestCase):

@@ -50,7 +50,7 @@ bool AudioOutput::OpenDevice() {
     wanted.samples = kBufferFrames;
     wanted.callback = FillFromSdl;
     wanted.userdata = &render_;
-    device_ = OpenSdlDevice(wanted, false);
+    device_ = OpenSdlDevice(wanted);
     if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
     return device_ != 0;
 }

@@ -17,7 +17,7 @@ namespace platform::media {
 class MciDevice final : public Mci {
  public:
     using CaptureFactory = std::function<std::unique_ptr<CaptureSource>()>;
-    explicit MciDevice(CaptureFactory make_capture = MakeSdlCapture);
+    explicit MciDevice(CaptureFactory make_capture);
     ~MciDevice() override;
 
     int Send(const std::string& command, std::string& reply) override;

@@ -280,6 +280,7 @@ void MediaEngine::Render(float* out, int frames) {
         std::memset(out, 0, samples * sizeof(float));
         lock.unlock();
         RememberLeftChannel(out, frames);
+        Tap(out, frames);
         return;
     }
     const int got = ReadFrames(*channel_->source, out, frames);
@@ -287,6 +288,7 @@ void MediaEngine::Render(float* out, int frames) {
     // The silence of a starving station is heard too: the spectrum falls instead of freezing on
     // the last sound.
     RememberLeftChannel(out, frames);
+    Tap(out, frames);
     const float gain = channel_->volume.load();
     for (std::size_t i = 0; i < static_cast<std::size_t>(got) * kOutputChannels; ++i)
         out[i] = std::clamp(out[i] * gain, -1.0f, 1.0f);
@@ -301,6 +303,36 @@ int MediaEngine::ReadFrames(MediaSource& source, float* out, int frames) {
     if (got < frames && source.DecodingEnded() && source.Frames().Readable() == 0)
         channel_->finished.store(true);
     return got;
+}
+
+class MediaEngine::Capture final : public CaptureSource {
+ public:
+    explicit Capture(MediaEngine& engine) : engine_(engine) {}
+    ~Capture() override { Stop(); }
+
+    bool Start(Deliver deliver) override {
+        engine_.SetTap(std::move(deliver));
+        engine_.output_.Start();
+        return true;
+    }
+    void Stop() override { engine_.SetTap({}); }
+
+ private:
+    MediaEngine& engine_;
+};
+
+std::unique_ptr<CaptureSource> MediaEngine::PlaybackCapture() {
+    return std::make_unique<Capture>(*this);
+}
+
+void MediaEngine::SetTap(CaptureSource::Deliver deliver) {
+    std::lock_guard lock(tap_mutex_);
+    tap_ = std::move(deliver);
+}
+
+void MediaEngine::Tap(const float* frames, int count) {
+    std::lock_guard lock(tap_mutex_);
+    if (tap_) tap_(frames, count);
 }
 
 void MediaEngine::RememberLeftChannel(const float* frames, int count) {

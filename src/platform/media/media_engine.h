@@ -10,6 +10,7 @@
 #include "platform/audio_engine.h"
 #include "platform/media/audio_output.h"
 #include "platform/media/frequency_bands.h"
+#include "platform/media/wav_recording.h"
 
 namespace platform::media {
 
@@ -42,6 +43,14 @@ class MediaEngine final : public AudioEngine {
 
     // Whether audio goes to a real device; for tests and benchmarks.
     bool SilentOutput() const { return output_.Silent(); }
+
+    // What the channel plays, taken before the volume, for the recording device: a recording
+    // holds the sound of the station or file at its own level, whatever the slider says and
+    // whatever else the desktop plays. Silence while nothing plays (stopped, paused, a station
+    // still connecting), so a recording lasts as long as it ran. Its frames come on the
+    // output's thread, at the output's pace, with or without a sound device; starting it starts
+    // the output. GUI thread.
+    std::unique_ptr<CaptureSource> PlaybackCapture();
 
  private:
     // A station opening on a thread of its own; `done` and `source` are guarded by the
@@ -83,6 +92,9 @@ class MediaEngine final : public AudioEngine {
     void Render(float* out, int frames);
     int ReadFrames(MediaSource& source, float* out, int frames);
     void RememberLeftChannel(const float* frames, int count);
+    void SetTap(CaptureSource::Deliver deliver);
+    void Tap(const float* frames, int count);
+    class Capture;
 
     std::shared_ptr<MediaSource> OpenSource(const std::string& source, bool station);
 
@@ -96,6 +108,10 @@ class MediaEngine final : public AudioEngine {
     std::size_t history_next_ = 0;
     std::array<float, SpectrumAnalyzer::kPoints> ordered_{};
     SpectrumAnalyzer analyzer_;
+
+    // Held while the tap runs, so that once SetTap returns the old one is never called again.
+    std::mutex tap_mutex_;
+    CaptureSource::Deliver tap_;
 
     AudioOutput output_;  // last: stops rendering before the rest goes
 };

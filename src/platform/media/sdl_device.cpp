@@ -14,21 +14,20 @@ const char* SampleKind(SDL_AudioFormat format) {
 }
 
 // The default device's name costs a question to the sound server: asked for the trace only.
-void TraceOpened(const char* driver, const SDL_AudioSpec& obtained, bool capture) {
+void TraceOpened(const char* driver, const SDL_AudioSpec& obtained) {
     if (!DebugTraceOn()) return;
     char* name = nullptr;
     SDL_AudioSpec default_spec{};
-    const bool named = SDL_GetDefaultAudioInfo(&name, &default_spec, capture ? 1 : 0) == 0;
-    DebugTrace("audio %s: \"%s\" through %s, %d Hz, %d channels, %s%d, %d frames a buffer",
-               capture ? "capture" : "output", named && name ? name : "default device", driver,
-               obtained.freq, obtained.channels, SampleKind(obtained.format),
-               SDL_AUDIO_BITSIZE(obtained.format), obtained.samples);
+    const bool named = SDL_GetDefaultAudioInfo(&name, &default_spec, 0) == 0;
+    DebugTrace("audio output: \"%s\" through %s, %d Hz, %d channels, %s%d, %d frames a buffer",
+               named && name ? name : "default device", driver, obtained.freq, obtained.channels,
+               SampleKind(obtained.format), SDL_AUDIO_BITSIZE(obtained.format), obtained.samples);
     SDL_free(name);
 }
 
 }  // namespace
 
-SDL_AudioDeviceID OpenSdlDevice(const SDL_AudioSpec& wanted, bool capture) {
+SDL_AudioDeviceID OpenSdlDevice(const SDL_AudioSpec& wanted) {
     // The program's own signal handling stays as it is: SIGTERM must still end it.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     for (const char* driver : kDrivers) {
@@ -38,10 +37,9 @@ SDL_AudioDeviceID OpenSdlDevice(const SDL_AudioSpec& wanted, bool capture) {
             continue;
         }
         SDL_AudioSpec obtained{};
-        const SDL_AudioDeviceID device =
-            SDL_OpenAudioDevice(nullptr, capture ? 1 : 0, &wanted, &obtained, 0);
+        const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
         if (device != 0) {
-            TraceOpened(driver, obtained, capture);
+            TraceOpened(driver, obtained);
             return device;
         }
         DebugTrace("audio driver %s opened no device: %s", driver, SDL_GetError());

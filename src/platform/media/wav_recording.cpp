@@ -1,6 +1,5 @@
 #include "platform/media/wav_recording.h"
 
-#include <SDL2/SDL.h>
 #include <sndfile.h>
 
 #include <chrono>
@@ -8,7 +7,6 @@
 #include <vector>
 
 #include "platform/media/output_format.h"
-#include "platform/media/sdl_device.h"
 
 namespace platform::media {
 namespace {
@@ -16,45 +14,10 @@ namespace {
 constexpr std::size_t kRingFrames = 4 * kOutputRate;  // four seconds of slack for the disk
 constexpr int kWriteChunk = 4096;
 constexpr auto kIdleWait = std::chrono::milliseconds(20);
-constexpr int kCaptureBufferFrames = 1024;
 
 SNDFILE* File(void* file) { return static_cast<SNDFILE*>(file); }
 
-class SdlCapture final : public CaptureSource {
- public:
-    ~SdlCapture() override { Stop(); }
-
-    bool Start(Deliver deliver) override {
-        deliver_ = std::move(deliver);
-        SDL_AudioSpec wanted{};
-        wanted.freq = kOutputRate;
-        wanted.format = AUDIO_F32SYS;
-        wanted.channels = kOutputChannels;
-        wanted.samples = kCaptureBufferFrames;
-        wanted.callback = [](void* self, Uint8* stream, int bytes) {
-            static_cast<SdlCapture*>(self)->deliver_(
-                reinterpret_cast<const float*>(stream),
-                bytes / static_cast<int>(sizeof(float) * kOutputChannels));
-        };
-        wanted.userdata = this;
-        device_ = OpenSdlDevice(wanted, true);
-        if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
-        return device_ != 0;
-    }
-
-    void Stop() override {
-        CloseSdlDevice(device_);
-        device_ = 0;
-    }
-
- private:
-    Deliver deliver_;
-    SDL_AudioDeviceID device_ = 0;
-};
-
 }  // namespace
-
-std::unique_ptr<CaptureSource> MakeSdlCapture() { return std::make_unique<SdlCapture>(); }
 
 std::unique_ptr<WavRecording> WavRecording::Start(std::unique_ptr<CaptureSource> capture,
                                                   const std::string& path) {

@@ -10,8 +10,9 @@
 
 namespace platform::media {
 
-// Where recorded audio comes from: calls `deliver` with interleaved stereo float frames at
-// 44.1 kHz, on a thread of its own, between Start and Stop.
+// Where recorded audio comes from: calls `deliver` with frames in the output format
+// (output_format.h), on a thread of its own, between Start and Stop; after Stop returns,
+// `deliver` is never called again.
 class CaptureSource {
  public:
     using Deliver = std::function<void(const float* frames, int count)>;
@@ -19,9 +20,6 @@ class CaptureSource {
     virtual bool Start(Deliver deliver) = 0;
     virtual void Stop() = 0;
 };
-
-// The system's default input through SDL.
-std::unique_ptr<CaptureSource> MakeSdlCapture();
 
 // One recording: captured frames go through a ring to a writer thread that streams them into a
 // file with libsndfile, 16-bit stereo at 44.1 kHz, as RF64 that stays a plain WAV below 4 GiB,
