@@ -99,7 +99,11 @@ void RunPerPassTail() {
     visual::PresentFrame();
 }
 
-int PassWaitMs() { return std::max(kPassWaitMs, platform::TheSurface().MsUntilNextFrame()); }
+int PassWaitMs() {
+    const int frame_due = platform::TheSurface().MsUntilNextFrame();
+    if (frame_due == platform::Surface::kNoFrame) return kIdlePassWaitMs;
+    return std::max(kPassWaitMs, frame_due);
+}
 
 void RunPass() {
     DispatchEvent(platform::TheGui().WaitWindowEvent(PassWaitMs()));

@@ -69,7 +69,7 @@ class NullSurface final : public Surface {
     bool OpenScreen(WindowId, int, int, int, int) override { return false; }
     void CloseScreen() override {}
     void Present() override {}
-    int MsUntilNextFrame() const override { return 0; }
+    int MsUntilNextFrame() const override { return kNoFrame; }
     void Clear(common::Colour) override {}
     void CreateSprite(int, int, int) override {}
     bool DrawImageOnSprite(int, const common::Image*, int, int) override { return false; }

@@ -29,12 +29,15 @@ class Surface {
     // Frees the sprites and the buffers and removes the area; the window repaints beneath.
     virtual void CloseScreen() = 0;
     // Shows the back buffer (which survives), at most once per display refresh period: when the
-    // next frame is not yet due, sleeps until it is. Dispatches no events.
+    // next frame is not yet due, sleeps until it is. While the screen's window cannot be seen
+    // (unmapped, minimised) it shows nothing and returns at once. Dispatches no events.
     virtual void Present() = 0;
-    // How long until the next frame is due, in milliseconds rounded up; 0 when it is due now or
-    // no screen is open. The event loop waits for events that long rather than sleeping in
-    // Present, so that an event arriving meanwhile is taken at once.
+    // How long until the next frame is due, in milliseconds rounded up; 0 when it is due now;
+    // kNoFrame when no frame will be shown (no screen is open, or its window cannot be seen).
+    // The event loop waits for events that long rather than sleeping in Present, so that an
+    // event arriving meanwhile is taken at once.
     virtual int MsUntilNextFrame() const = 0;
+    static constexpr int kNoFrame = -1;
     virtual void Clear(common::Colour colour) = 0;
 
     // A sprite of that size, all black. Creating a number again replaces it.

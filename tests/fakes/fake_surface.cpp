@@ -32,7 +32,7 @@ void FakeSurface::CloseScreen() {
 }
 
 void FakeSurface::Present() {
-    if (!screen_open) return;
+    if (!screen_open || !can_be_seen) return;
     log_.Add("surface.Present");
     if (clock) PaceFrame();
     ++presents;
@@ -51,7 +51,8 @@ void FakeSurface::PaceFrame() {
 }
 
 int FakeSurface::MsUntilNextFrame() const {
-    if (!clock || !screen_open || next_frame_ms <= *clock) return 0;
+    if (!screen_open || !can_be_seen) return kNoFrame;
+    if (!clock || next_frame_ms <= *clock) return 0;
     return static_cast<int>(next_frame_ms - *clock);
 }
 

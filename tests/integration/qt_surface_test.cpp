@@ -4,7 +4,9 @@
 
 #include <QFontInfo>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <chrono>
 #include <cstdlib>
 
@@ -128,8 +130,9 @@ TEST_F(QtSurfaceTest, TheMarqueeFontIsComicNeueElseAPlainSansSerif) {
 // The loop waits for events until MsUntilNextFrame; a Present that comes earlier (an event cut
 // the wait short) sleeps the rest itself, so no frame is shown before it is due.
 TEST_F(QtSurfaceTest, TheNextFrameIsDueOneRefreshPeriodAfterTheLast) {
-    EXPECT_EQ(surface.MsUntilNextFrame(), 0);  // no screen
+    EXPECT_EQ(surface.MsUntilNextFrame(), QtSurface::kNoFrame);  // no screen
     ASSERT_TRUE(surface.OpenScreen(WindowId::MainWindow, 4, 4, 290, 50));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gui.WindowWidget(WindowId::MainWindow)));
     surface.Present();
     const int period_ms = 1000 / 60 + 1;  // offscreen reports no refresh rate: 60 Hz is assumed
     const int due_in = surface.MsUntilNextFrame();
@@ -141,8 +144,17 @@ TEST_F(QtSurfaceTest, TheNextFrameIsDueOneRefreshPeriodAfterTheLast) {
     EXPECT_GE(std::chrono::ceil<std::chrono::milliseconds>(slept).count(), due_in - 1);
     EXPECT_LE(surface.MsUntilNextFrame(), period_ms);
 
+    // A window that cannot be seen (here hidden; unmapped or minimised on a desktop) is sent no
+    // frame: there is none to wait for.
+    QWidget* window = gui.WindowWidget(WindowId::MainWindow);
+    window->hide();
+    ASSERT_TRUE(QTest::qWaitFor([window] { return !window->windowHandle()->isExposed(); }));
+    EXPECT_EQ(surface.MsUntilNextFrame(), QtSurface::kNoFrame);
+    surface.Present();
+    EXPECT_EQ(surface.MsUntilNextFrame(), QtSurface::kNoFrame);
+
     surface.CloseScreen();
-    EXPECT_EQ(surface.MsUntilNextFrame(), 0);
+    EXPECT_EQ(surface.MsUntilNextFrame(), QtSurface::kNoFrame);
 }
 
 TEST_F(QtSurfaceTest, TextPaintsOnlyItsGlyphsInItsColour) {

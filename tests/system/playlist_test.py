@@ -8,6 +8,32 @@ from harness import (BACKGROUND, FIRST_ITEM, PLAY_BUTTON, PLAYLIST_BUTTON, PLAYL
                      write_settings)
 
 
+class MinimisedPlaylistTest(PlayerTestCase):
+    window_manager = True  # minimising is the window manager's
+
+    def test_a_playlist_plays_through_while_the_window_is_minimised(self):
+        sink = Sink()
+        self.addCleanup(sink.close)
+        folder = make_folder()
+        low = make_tone(folder, "low.mp3", frequency=440, seconds=2)
+        high = make_tone(folder, "high.mp3", frequency=880, seconds=2)
+        write_settings(folder, station=0, volume=100, files=[low, high])
+        player = self.start(folder, env=sink.env())
+        main = self.display.wait_for_window("Vexa Radio")
+        playlist = self.open_playlist(main)
+        self.display.click(*self.at(playlist, FIRST_ITEM))
+        self.display.click(*self.at(main, PLAY_BUTTON))
+        sink.wait_for_tone(440)
+
+        self.display.xdotool("windowminimize", main)
+        wait_until(lambda: "IsUnMapped" in self.display.run("xwininfo", "-id", str(main)).stdout,
+                   what="the main window minimised")
+        # No frame is drawn now; the end of the first file must still lead to the second.
+        sink.wait_for_tone(880, timeout=8)
+        sink.wait_for_silence(timeout=8)
+        self.assertTrue(player.running())
+
+
 class PlaylistTest(PlayerTestCase):
     def test_two_files_play_in_order_and_the_window_follows_the_main_one(self):
         sink = Sink()

@@ -65,11 +65,18 @@ TEST_F(EventLoopTest, APassWaitsForEventsUntilTheNextFrameIsDue) {
     EXPECT_EQ(surface.slept_in_present_ms, 16);
     EXPECT_EQ(system.steady_ms, idle_end + 16);
 
-    // Without a screen there is no frame to wait for.
+    // A window that cannot be seen (minimised) and a closed screen show no frame: the passes
+    // slow down to what playback needs, and nothing is presented.
+    surface.can_be_seen = false;
+    log.calls.clear();
+    ASSERT_EQ(PassResult(), std::nullopt);
+    EXPECT_EQ(log.calls.front(), "gui.WaitWindowEvent 50");
+    EXPECT_FALSE(log.Contains("surface.Present"));
+    surface.can_be_seen = true;
     visual::ReleaseDrawingLayer();
     log.calls.clear();
     ASSERT_EQ(PassResult(), std::nullopt);
-    EXPECT_EQ(log.calls.front(), "gui.WaitWindowEvent 2");
+    EXPECT_EQ(log.calls.front(), "gui.WaitWindowEvent 50");
 }
 
 TEST_F(EventLoopTest, TheTailRunsOnEveryPassWithOrWithoutAnEvent) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -83,7 +84,9 @@ TEST_F(StartUpTest, RunsThroughToTheLoopWithSharedStateSetUpAndTheWindowOpen) {
     EXPECT_LT(log.IndexOf("audio.CreateSystem"), log.IndexOf("audio.Init 32"));
     EXPECT_LT(log.IndexOf("audio.Init 32"), log.IndexOf("surface.Initialise"));
     EXPECT_LT(log.IndexOf("surface.Initialise"), log.IndexOf("gui.OpenWindow 0"));
-    EXPECT_FALSE(log.Contains("gui.WaitWindowEvent 2"));
+    EXPECT_TRUE(std::none_of(log.calls.begin(), log.calls.end(), [](const std::string& call) {
+        return call.starts_with("gui.WaitWindowEvent");
+    }));  // start-up runs no pass
     EXPECT_EQ(visual::Skin.SkinFolder, "Graph/");
     EXPECT_EQ(audio::Recorder.MciReplyBuffer, std::string(256, ' '));
     EXPECT_EQ(visual::Marquee.WrapPosition, 290);

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -153,9 +154,10 @@ void QtSurface::CloseScreen() {
     front_ = QImage();
 }
 
-// A screen whose area went away with its window presents nothing until it is opened again.
+// A screen whose area went away with its window presents nothing until it is opened again; one
+// whose window cannot be seen presents nothing until it can.
 void QtSurface::Present() {
-    if (back_.isNull() || unusable_) return;
+    if (back_.isNull() || unusable_ || !CanBeSeen()) return;
     if (!area_) {
         unusable_ = true;
         return;
@@ -188,10 +190,17 @@ void QtSurface::ScheduleNextFrame() {
 
 // Rounded up: a wait that ends early would leave the rest to a second sleep.
 int QtSurface::MsUntilNextFrame() const {
-    if (back_.isNull() || unusable_) return 0;
+    if (back_.isNull() || unusable_ || !CanBeSeen()) return kNoFrame;
     const auto left = next_frame_ - std::chrono::steady_clock::now();
     if (left <= left.zero()) return 0;
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+// The X server tells the toolkit when a window is unmapped or iconified: it is then not exposed.
+bool QtSurface::CanBeSeen() const {
+    const QWidget* top = area_ ? area_->window() : nullptr;
+    const QWindow* window = top ? top->windowHandle() : nullptr;
+    return window && window->isExposed();
 }
 
 void QtSurface::Clear(common::Colour colour) {

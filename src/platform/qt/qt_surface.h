@@ -57,6 +57,7 @@ class QtSurface final : public Surface {
     const Glyph& GlyphFor(const std::string& text, common::Colour colour);
     void Show();
     void ScheduleNextFrame();
+    bool CanBeSeen() const;
 
     WindowWidgetLookup window_widget_;
     QPointer<ScreenArea> area_;
