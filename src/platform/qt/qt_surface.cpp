@@ -157,11 +157,12 @@ void QtSurface::CloseScreen() {
 // A screen whose area went away with its window presents nothing until it is opened again; one
 // whose window cannot be seen presents nothing until it can.
 void QtSurface::Present() {
-    if (back_.isNull() || unusable_ || !CanBeSeen()) return;
+    if (back_.isNull() || unusable_) return;
     if (!area_) {
         unusable_ = true;
         return;
     }
+    if (!CanBeSeen()) return;
     std::memcpy(front_.bits(), back_.constBits(), static_cast<std::size_t>(back_.sizeInBytes()));
     std::this_thread::sleep_until(next_frame_);
     Show();
