@@ -8,18 +8,24 @@ from harness import (BACKGROUND, FIRST_ITEM, PLAY_BUTTON, PLAYLIST_BUTTON, PLAYL
                      write_settings)
 
 
+def start_with_two_files(test, x, y):
+    """The player with a low and a high two-second tone in its playlist and its window at
+    (x, y), heard at a sink of its own: (sink, folder, player, main window)."""
+    sink = Sink()
+    test.addCleanup(sink.close)
+    folder = make_folder()
+    low = make_tone(folder, "low.mp3", frequency=440, seconds=2)
+    high = make_tone(folder, "high.mp3", frequency=880, seconds=2)
+    write_settings(folder, station=0, volume=100, x=x, y=y, files=[low, high])
+    player = test.start(folder, env=sink.env())
+    return sink, folder, player, test.display.wait_for_window("Vexa Radio")
+
+
 class MinimisedPlaylistTest(PlayerTestCase):
     window_manager = True  # minimising is the window manager's
 
     def test_a_playlist_plays_through_while_the_window_is_minimised(self):
-        sink = Sink()
-        self.addCleanup(sink.close)
-        folder = make_folder()
-        low = make_tone(folder, "low.mp3", frequency=440, seconds=2)
-        high = make_tone(folder, "high.mp3", frequency=880, seconds=2)
-        write_settings(folder, station=0, volume=100, files=[low, high])
-        player = self.start(folder, env=sink.env())
-        main = self.display.wait_for_window("Vexa Radio")
+        sink, _, player, main = start_with_two_files(self, x=0, y=0)
         playlist = self.open_playlist(main)
         self.display.click(*self.at(playlist, FIRST_ITEM))
         self.display.click(*self.at(main, PLAY_BUTTON))
@@ -36,14 +42,7 @@ class MinimisedPlaylistTest(PlayerTestCase):
 
 class PlaylistTest(PlayerTestCase):
     def test_two_files_play_in_order_and_the_window_follows_the_main_one(self):
-        sink = Sink()
-        self.addCleanup(sink.close)
-        folder = make_folder()
-        low = make_tone(folder, "low.mp3", frequency=440, seconds=2)
-        high = make_tone(folder, "high.mp3", frequency=880, seconds=2)
-        write_settings(folder, station=0, volume=100, x=100, y=50, files=[low, high])
-        player = self.start(folder, env=sink.env())
-        main = self.display.wait_for_window("Vexa Radio")
+        sink, folder, player, main = start_with_two_files(self, x=100, y=50)
 
         playlist = self.open_playlist(main)
         self.assertEqual(self.geometry(playlist), (100, 190, 300, 180))
