@@ -265,16 +265,11 @@ class Sink(SoundServer):
 
     def level(self, seconds=0.3):
         """RMS of the last `seconds` of sound at the sink, 0.0 to 1.0."""
-        data = self.last_samples(seconds)
-        if not data:
-            return 0.0
-        return (sum(s * s for s in data) / len(data)) ** 0.5 / 32768
+        return rms(self.last_samples(seconds))
 
     def frequency(self, seconds=0.3):
-        """The main frequency of the last moments, from how often the signal crosses zero."""
-        data = self.last_samples(seconds)
-        crossings = sum(1 for a, b in zip(data, data[1:]) if (a < 0) != (b < 0))
-        return crossings / 2 / seconds
+        """The main frequency of the last moments."""
+        return hertz(self.last_samples(seconds), self.RATE)
 
     def wait_for_tone(self, hertz, timeout=5.0):
         return wait_until(lambda: self.level() > 0.02 and abs(self.frequency() - hertz) < hertz * 0.1,
@@ -372,6 +367,17 @@ class StationTestCase(PlayerTestCase):
     def server_says(self, word):
         with open(self.server_log) as log:
             return word in log.read()
+
+
+def rms(samples):
+    """The RMS of signed 16-bit samples, 0.0 to 1.0; 0.0 for none."""
+    return (sum(s * s for s in samples) / len(samples)) ** 0.5 / 32768 if samples else 0.0
+
+
+def hertz(samples, rate=44100):
+    """The main frequency of a tone, from how often it crosses zero; 0.0 for no samples."""
+    crossings = sum(1 for a, b in zip(samples, samples[1:]) if (a < 0) != (b < 0))
+    return crossings / 2 / (len(samples) / rate) if samples else 0.0
 
 
 def read_wav(path):

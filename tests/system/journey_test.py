@@ -9,7 +9,7 @@ import shutil
 import tempfile
 
 from harness import (BACKGROUND, FIRST_ITEM, LIVE_NAME, PLAY_BUTTON, RECORD_BUTTON, STATION_COMBO,
-                     STOP_BUTTON, StationTestCase, make_tone, read_settings, read_wav,
+                     STOP_BUTTON, StationTestCase, hertz, make_tone, read_settings, read_wav,
                      send_close_request, wait_until)
 
 LIVE_ROW = 1  # "2-Bide et musique", the second row of the station list
@@ -82,8 +82,7 @@ class FirstRunJourney(JourneyTestCase):
         channels, rate, _, samples = read_wav(os.path.join(self.folder, name))
         seconds = len(samples) / rate
         self.assertGreater(seconds, 2.0)
-        crossings = sum(1 for a, b in zip(samples, samples[1:]) if (a < 0) != (b < 0))
-        self.assertAlmostEqual(crossings / 2 / seconds, TONE_HERTZ, delta=100)
+        self.assertAlmostEqual(hertz(samples, rate), TONE_HERTZ, delta=100)
 
         # A right press on the background ends the program at once, without saving.
         self.click(window, BACKGROUND)  # not a press on a control: the window stays

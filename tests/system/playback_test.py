@@ -9,7 +9,7 @@ import time
 
 from harness import (DEAD_HOST, DEAD_PORT, DEAD_STATION, FIRST_ITEM, LIVE_NAME, LIVE_STATION,
                      PLAY_BUTTON, RECORD_BUTTON, STATION_COMBO, STOP_BUTTON, StationTestCase,
-                     make_tone, read_wav, wait_until, write_settings)
+                     hertz, make_tone, read_wav, rms, wait_until, write_settings)
 
 
 class PlaybackTest(StationTestCase):
@@ -57,14 +57,7 @@ class RecordingTest(StationTestCase):
         self.click(window, PLAY_BUTTON)
         self.sink.wait_for_sound(timeout=3)
 
-        self.click(window, RECORD_BUTTON)
-        time.sleep(3)
-        self.click(window, STOP_BUTTON)
-
-        pattern = re.compile(re.escape(LIVE_NAME) + r"\(\d{1,2}-\d{1,2}-\d{4}\)\d{1,2}-\d{1,2}-\d{1,2}\.wav")
-        found = wait_until(lambda: [n for n in os.listdir(self.folder) if pattern.fullmatch(n)],
-                           what="the named recording")
-        channels, rate, bits, samples = read_wav(os.path.join(self.folder, found[0]))
+        channels, rate, bits, samples = self.record(window, 3)
         self.assertEqual((channels, rate, bits), (2, 44100, 16))
         seconds = len(samples) / rate
         self.assertGreater(seconds, 2.0)
@@ -82,7 +75,7 @@ class RecordingTest(StationTestCase):
                    what="the quiet station at the sink")
         heard = self.sink.level(1.0)
 
-        samples = self.record(window, 2)
+        samples = self.record(window, 2)[3]
         self.assertAlmostEqual(hertz(samples), 1000, delta=100)
         # The slider at 30 makes what is heard 0.3 of the station; the recording keeps it whole.
         self.assertGreater(rms(samples), 2.5 * heard)
@@ -96,30 +89,22 @@ class RecordingTest(StationTestCase):
         self.click(window, PLAY_BUTTON)
         wait_until(lambda: self.server_says("OPEN"), what="the station to be asked for")
 
-        samples = self.record(window, 2)
+        samples = self.record(window, 2)[3]
         self.assertAlmostEqual(hertz(samples), 1000, delta=100)
         self.assertLess(self.sink.level(1.0), 0.002)
         self.assertTrue(player.running())
 
     def record(self, window, seconds):
-        """Records for about `seconds`, stops, and gives the first channel of the recording."""
+        """Records for about `seconds`, stops, and reads the recording once it has its name: the
+        station's, then the date and the time without leading zeros."""
         self.click(window, RECORD_BUTTON)
         time.sleep(seconds)
         self.click(window, STOP_BUTTON)
-        pattern = re.compile(re.escape(LIVE_NAME) + r"\(\d+-\d+-\d{4}\)\d+-\d+-\d+\.wav")
+        pattern = re.compile(
+            re.escape(LIVE_NAME) + r"\(\d{1,2}-\d{1,2}-\d{4}\)\d{1,2}-\d{1,2}-\d{1,2}\.wav")
         found = wait_until(lambda: [n for n in os.listdir(self.folder) if pattern.fullmatch(n)],
                            what="the named recording")
-        return read_wav(os.path.join(self.folder, found[0]))[3]
-
-
-def hertz(samples):
-    """The frequency of a tone, from how often it crosses zero (44.1 kHz samples)."""
-    crossings = sum(1 for a, b in zip(samples, samples[1:]) if (a < 0) != (b < 0))
-    return crossings / 2 / (len(samples) / 44100)
-
-
-def rms(samples):
-    return (sum(s * s for s in samples) / len(samples)) ** 0.5 / 32768
+        return read_wav(os.path.join(self.folder, found[0]))
 
 
 class FailedOpenTest(StationTestCase):
