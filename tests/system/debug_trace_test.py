@@ -61,8 +61,8 @@ class DebugTraceTest(StationTestCase):
                 self.wait_for_line(f".*{DEAD_ADDRESS}.*{reason}", f"the {answer} station's cause")
                 self.wait_for_line(f"station {DEAD_ADDRESS} did not open",
                                    "the end of the failed open", count=tries)
-        self.wait_for_line(r"audio output: .* through pulseaudio, 44100 Hz, 2 channels, f32",
-                           "the audio device")
+        self.wait_for_line('audio output: "nullsink" through the sound server, 44100 Hz, '
+                           '2 channels, f32', "the audio device")
         self.assertTrue(player.running())
 
     def test_each_reconnect_attempt_is_traced_with_its_number_and_wait(self):

@@ -1,72 +1,74 @@
 #include "platform/media/audio_output.h"
 
-#include <SDL2/SDL.h>
-
-#include <chrono>
-#include <vector>
-
 #include "platform/debug_trace.h"
-#include "platform/media/output_format.h"
-#include "platform/media/sdl_device.h"
+#include "platform/media/pulse_output.h"
+#include "platform/media/sdl_output.h"
+#include "platform/media/silent_output.h"
 
 namespace platform::media {
-namespace {
-
-// 46 ms a callback: half the sound server's wake-ups of 1024 frames, still well below what a
-// listener notices on Play or Pause.
-constexpr int kBufferFrames = 2048;
-
-void FillFromSdl(void* user, Uint8* stream, int bytes) {
-    const auto* render = static_cast<const RenderCallback*>(user);
-    (*render)(reinterpret_cast<float*>(stream),
-              bytes / static_cast<int>(sizeof(float) * kOutputChannels));
-}
-
-}  // namespace
 
 AudioOutput::AudioOutput(OutputChoice choice, RenderCallback render)
     : choice_(choice), render_(std::move(render)) {}
 
-AudioOutput::~AudioOutput() {
-    stopping_.store(true);
-    if (clock_.joinable()) clock_.join();
-    CloseSdlDevice(device_);
-}
+AudioOutput::AudioOutput(std::unique_ptr<OutputDevice> device, RenderCallback render)
+    : choice_(OutputChoice::kSilent), render_(std::move(render)), device_(std::move(device)) {}
+
+// The device stops rendering before the rest of the engine goes.
+AudioOutput::~AudioOutput() { device_.reset(); }
 
 void AudioOutput::Start() {
     if (started_) return;
     started_ = true;
-    if (choice_ == OutputChoice::kSystem && OpenDevice()) return;
-    DebugTrace(choice_ == OutputChoice::kSystem ? "audio output: no device opened, playing silently"
-                                                : "audio output: silent, as chosen");
-    clock_ = std::thread([this] { RunSilentClock(); });
-}
-
-bool AudioOutput::OpenDevice() {
-    SDL_AudioSpec wanted{};
-    wanted.freq = kOutputRate;
-    wanted.format = AUDIO_F32SYS;
-    wanted.channels = kOutputChannels;
-    wanted.samples = kBufferFrames;
-    wanted.callback = FillFromSdl;
-    wanted.userdata = &render_;
-    device_ = OpenSdlDevice(wanted);
-    if (device_ != 0) SDL_PauseAudioDevice(device_, 0);
-    return device_ != 0;
-}
-
-// Renders one buffer per buffer period, on absolute deadlines so the pace does not drift.
-void AudioOutput::RunSilentClock() {
-    using Clock = std::chrono::steady_clock;
-    const auto period = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(static_cast<double>(kBufferFrames) / kOutputRate));
-    std::vector<float> buffer(static_cast<std::size_t>(kBufferFrames) * kOutputChannels);
-    auto deadline = Clock::now();
-    while (!stopping_.load()) {
-        render_(buffer.data(), kBufferFrames);
-        deadline += period;
-        std::this_thread::sleep_until(deadline);
+    if (device_) {
+        Begin(std::move(device_));
+        return;
     }
+    StartDevice();
+}
+
+// The sound server first; SDL where only ALSA is; silence where there is nothing.
+void AudioOutput::StartDevice() {
+    if (choice_ == OutputChoice::kSystem) {
+        if (Begin(std::make_unique<PulseOutput>()) || Begin(std::make_unique<SdlOutput>())) {
+            silent_ = false;
+            return;
+        }
+        DebugTrace("audio output: no device opened, playing silently");
+    } else {
+        DebugTrace("audio output: silent, as chosen");
+    }
+    Begin(std::make_unique<SilentOutput>());
+}
+
+bool AudioOutput::Begin(std::unique_ptr<OutputDevice> device) {
+    device->SetGain(gain_);  // not started yet: nothing to hold
+    if (!device->Start(render_)) return false;
+    device_ = std::move(device);
+    return true;
+}
+
+// Playback goes on in time, unheard, rather than standing still where the server left it.
+void AudioOutput::ReplaceFailedDevice() {
+    if (!device_ || !device_->Failed()) return;
+    DebugTrace("audio output: the sound server went away, playing silently");
+    device_.reset();
+    Begin(std::make_unique<SilentOutput>());
+    silent_ = true;
+}
+
+void AudioOutput::SetGain(float gain) {
+    gain_ = gain;
+    if (device_) device_->SetGain(gain);
+}
+
+AudioOutput::Held::Held(AudioOutput& output) {
+    output.ReplaceFailedDevice();
+    device_ = output.device_.get();
+    if (device_) device_->Hold();
+}
+
+AudioOutput::Held::~Held() {
+    if (device_) device_->Release();
 }
 
 }  // namespace platform::media

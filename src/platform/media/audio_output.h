@@ -1,43 +1,65 @@
 #pragma once
 
-#include <atomic>
-#include <functional>
-#include <thread>
+#include <cstdint>
+#include <memory>
+
+#include "platform/media/output_device.h"
 
 namespace platform::media {
 
-// Fills `frames` interleaved stereo float frames. Called on the output's own thread.
-using RenderCallback = std::function<void(float* out, int frames)>;
-
 enum class OutputChoice {
-    kSystem,  // the sound server (PulseAudio, PipeWire) or ALSA, silent when none opens
-    kSilent,  // no device: audio is consumed in real time and discarded
+    kSystem,  // the sound server, else SDL on ALSA, else silent
+    kSilent,  // no device: audio is taken in real time and discarded
 };
 
-// Where the mixed audio goes: an SDL device in the output format (output_format.h), or a silent
-// clock that consumes audio at the same pace, so positions, spectrum and the end of a file
-// behave exactly as with sound.
+// Where the mixed audio goes: the sound server, SDL, or a silent clock that takes audio at the
+// same pace, so positions, spectrum and the end of a file behave exactly as with sound. When
+// the sound server goes away while we play, the silent clock takes over. GUI thread, except
+// where noted.
 class AudioOutput {
  public:
     AudioOutput(OutputChoice choice, RenderCallback render);
+    // With a device of the caller's (tests).
+    AudioOutput(std::unique_ptr<OutputDevice> device, RenderCallback render);
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    // Starts pulling audio; harmless when already started. GUI thread.
+    // Starts pulling audio; harmless when already started.
     void Start();
-    bool Silent() const { return device_ == 0; }
+    bool Silent() const { return silent_; }
+
+    // Holds off rendering while it lives: the queue and the gain are then the caller's.
+    class Held {
+     public:
+        explicit Held(AudioOutput& output);
+        ~Held();
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+
+     private:
+        OutputDevice* device_;
+    };
+    // Frames rendered and not yet heard. Held, or from inside the render callback.
+    std::uint64_t QueuedFrames() { return device_ ? device_->QueuedFrames() : 0; }
+    // Drops what is queued and not yet heard. Held.
+    void Flush() {
+        if (device_) device_->Flush();
+    }
+    // The gain of all that is heard from now on. Held.
+    void SetGain(float gain);
 
  private:
-    bool OpenDevice();
-    void RunSilentClock();
+    void StartDevice();
+    bool Begin(std::unique_ptr<OutputDevice> device);
+    void ReplaceFailedDevice();
 
     OutputChoice choice_;
     RenderCallback render_;
+    std::unique_ptr<OutputDevice> device_;
     bool started_ = false;
-    unsigned device_ = 0;
-    std::atomic<bool> stopping_{false};
-    std::thread clock_;
+    bool silent_ = true;
+    float gain_ = 1.0f;
 };
 
 }  // namespace platform::media

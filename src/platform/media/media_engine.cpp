@@ -23,6 +23,8 @@ constexpr std::uint32_t kIndexBits = 12;
 constexpr std::uint32_t kIndexMask = (1u << kIndexBits) - 1;
 constexpr float kMaxGain = 2.55f;
 constexpr auto kOpenPollInterval = std::chrono::milliseconds(10);
+// 50 ms: what goes ahead of a channel that waits for sound.
+constexpr std::uint64_t kWaitingLeadFrames = kOutputRate / 20;
 
 SoundHandle MakeHandle(std::size_t index, std::uint32_t generation) {
     return generation << kIndexBits | static_cast<std::uint32_t>(index + 1);
@@ -57,7 +59,13 @@ void SetUpFfmpegLog() {
 
 MediaEngine::MediaEngine(OutputChoice output, std::function<void()> while_opening)
     : while_opening_(std::move(while_opening)),
-      output_(output, [this](float* out, int frames) { Render(out, frames); }) {
+      output_(output, [this](float* out, int frames) { return Render(out, frames); }) {
+    SetUpFfmpegLog();
+    avformat_network_init();
+}
+
+MediaEngine::MediaEngine(std::unique_ptr<OutputDevice> device)
+    : output_(std::move(device), [this](float* out, int frames) { return Render(out, frames); }) {
     SetUpFfmpegLog();
     avformat_network_init();
 }
@@ -166,8 +174,9 @@ int MediaEngine::LengthMs(SoundHandle sound) {
     return source ? source->LengthMs() : 0;
 }
 
-// The sound that played before is released: its thread ends and its connection closes. A
-// station still opening takes the channel now, with nothing to play until its open completes.
+// The sound that played before is released: its thread ends and its connection closes, and
+// what the output still had of it is dropped. A station still opening takes the channel now,
+// with nothing to play until its open completes.
 ChannelHandle MediaEngine::PlaySound(SoundHandle sound, bool paused) {
     SoundSlot* slot = FindSlot(sound);
     if (!slot) return 0;
@@ -175,6 +184,8 @@ ChannelHandle MediaEngine::PlaySound(SoundHandle sound, bool paused) {
     std::shared_ptr<MediaSource> replaced;
     const ChannelHandle handle = ++next_play_ == 0 ? ++next_play_ : next_play_;
     {
+        AudioOutput::Held held(output_);
+        DropQueued();
         std::lock_guard lock(channel_->mutex);
         replaced = std::move(channel_->source);
         std::shared_ptr<Opening> waiting = slot->source ? nullptr : slot->opening;
@@ -185,32 +196,55 @@ ChannelHandle MediaEngine::PlaySound(SoundHandle sound, bool paused) {
         }
         channel_->opening = std::move(waiting);
         channel_->sound = sound;
-        channel_->paused.store(paused);
-        channel_->finished.store(false);
-        channel_->consumed_frames.store(0);
+        ResetPlayback(paused);
         channel_->handle.store(handle);
     }
     if (previous != sound) ReleaseSound(previous);
     return handle;
 }
 
+// Held, with the channel locked.
+void MediaEngine::ResetPlayback(bool paused) {
+    channel_->paused = paused;
+    channel_->drained = false;
+    channel_->consumed_frames = 0;
+    channel_->taken_back.clear();
+    channel_->taken_back_read = 0;
+}
+
 bool MediaEngine::IsCurrent(ChannelHandle channel) const {
     return channel != 0 && channel == channel_->handle.load();
 }
 
+// The gain is the output's, so that a move of the slider is heard at once.
 void MediaEngine::SetVolume(ChannelHandle channel, float volume) {
-    if (IsCurrent(channel)) channel_->volume.store(std::clamp(volume, 0.0f, kMaxGain));
+    if (!IsCurrent(channel)) return;
+    AudioOutput::Held held(output_);
+    output_.SetGain(std::clamp(volume, 0.0f, kMaxGain));
 }
 
+// A pause takes back from the output what it had not played yet, so that it stops at once
+// and resumes where it stopped; resuming drops the silence queued meanwhile.
 void MediaEngine::SetPaused(ChannelHandle channel, bool paused) {
-    if (IsCurrent(channel)) channel_->paused.store(paused);
+    if (!IsCurrent(channel)) return;
+    AudioOutput::Held held(output_);
+    if (paused == channel_->paused) return;
+    if (paused) {
+        TakeBackQueued();
+    } else {
+        DropQueued();
+    }
+    channel_->paused = paused;
 }
 
 std::shared_ptr<MediaSource> MediaEngine::DetachChannel() {
+    AudioOutput::Held held(output_);
+    DropQueued();
     std::lock_guard lock(channel_->mutex);
     channel_->handle.store(0);
     channel_->sound = 0;
     channel_->opening.reset();
+    ResetPlayback(false);
     return std::move(channel_->source);
 }
 
@@ -223,29 +257,30 @@ void MediaEngine::Stop(ChannelHandle channel) {
 
 int MediaEngine::PositionMs(ChannelHandle channel) {
     if (!IsCurrent(channel)) return 0;
+    AudioOutput::Held held(output_);
     std::lock_guard lock(channel_->mutex);
     if (!channel_->source) return 0;
     const int length = channel_->source->LengthMs();
-    if (channel_->finished.load()) return length;
-    const int played = FramesToMs(channel_->consumed_frames.load());
+    if (Finished()) return length;
+    const std::uint64_t unheard = history_.ChannelFramesFrom(HeardFrame());
+    const int played = FramesToMs(channel_->consumed_frames - unheard);
     return length > 0 ? std::min(played, length) : played;
 }
 
+// The 1024 frames heard last, however far ahead the output's queue reaches.
 void MediaEngine::Spectrum(ChannelHandle channel, float* values) {
-    const bool playing =
-        IsCurrent(channel) && !channel_->paused.load() && !channel_->finished.load();
+    bool playing = false;
+    {
+        AudioOutput::Held held(output_);
+        playing = IsCurrent(channel) && !channel_->paused && !Finished();
+        if (playing)
+            history_.LeftBefore(HeardFrame(), moment_.data(), static_cast<int>(moment_.size()));
+    }
     if (!playing) {
         std::fill(values, values + kSpectrumSize, 0.0f);
         return;
     }
-    {
-        std::lock_guard lock(history_mutex_);
-        const std::size_t oldest = history_next_;
-        std::copy(history_.begin() + static_cast<long>(oldest), history_.end(), ordered_.begin());
-        std::copy(history_.begin(), history_.begin() + static_cast<long>(oldest),
-                  ordered_.end() - static_cast<long>(oldest));
-    }
-    analyzer_.Analyze(ordered_.data(), values);
+    analyzer_.Analyze(moment_.data(), values);
 }
 
 void MediaEngine::SetOutput(int) {}
@@ -273,36 +308,100 @@ std::string MediaEngine::StreamTitle(SoundHandle sound) {
     return source ? source->Title() : std::string();
 }
 
-void MediaEngine::Render(float* out, int frames) {
-    const std::size_t samples = static_cast<std::size_t>(frames) * kOutputChannels;
-    std::unique_lock lock(channel_->mutex);
-    if (!channel_->source || channel_->paused.load() || channel_->finished.load()) {
-        std::memset(out, 0, samples * sizeof(float));
-        lock.unlock();
-        RememberLeftChannel(out, frames);
-        Tap(out, frames);
-        return;
-    }
-    const int got = ReadFrames(*channel_->source, out, frames);
-    lock.unlock();
-    // The silence of a starving station is heard too: the spectrum falls instead of freezing on
-    // the last sound.
-    RememberLeftChannel(out, frames);
-    Tap(out, frames);
-    const float gain = channel_->volume.load();
-    for (std::size_t i = 0; i < static_cast<std::size_t>(got) * kOutputChannels; ++i)
-        out[i] = std::clamp(out[i] * gain, -1.0f, 1.0f);
+// On the output's thread, held. The frame heard now is taken before the block is handed over:
+// the output's queue does not hold it yet.
+int MediaEngine::Render(float* out, int frames) {
+    const std::uint64_t heard = HeardFrame();
+    const ChannelRead read = ReadChannel(out, frames);
+    const int filled = read.waiting ? std::max(read.frames, SilenceAhead(heard, frames)) : frames;
+    std::memset(out + static_cast<std::size_t>(read.frames) * kOutputChannels, 0,
+                static_cast<std::size_t>(filled - read.frames) * kOutputChannels * sizeof(float));
+    history_.Append(out, filled, read.frames);
+    TapUpTo(heard);
+    return filled;
 }
 
-// Called with the channel locked. A file that has nothing more to give is finished.
-int MediaEngine::ReadFrames(MediaSource& source, float* out, int frames) {
-    const auto got = static_cast<int>(source.Frames().Read(out, static_cast<std::size_t>(frames)));
-    channel_->consumed_frames.fetch_add(static_cast<std::uint64_t>(got));
-    std::memset(out + static_cast<std::size_t>(got) * kOutputChannels, 0,
-                static_cast<std::size_t>(frames - got) * kOutputChannels * sizeof(float));
-    if (got < frames && source.DecodingEnded() && source.Frames().Readable() == 0)
-        channel_->finished.store(true);
-    return got;
+// While the channel waits for sound (a station opening or starving, a file's first frames
+// being decoded) only a little silence goes ahead of it, so that it is heard as soon as it
+// comes; otherwise silence is queued as long as sound would be, and wakes the output as rarely.
+int MediaEngine::SilenceAhead(std::uint64_t heard, int frames) const {
+    const std::uint64_t queued = history_.Rendered() - heard;
+    if (queued >= kWaitingLeadFrames) return 0;
+    return static_cast<int>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(frames), kWaitingLeadFrames - queued));
+}
+
+// A file that has nothing more to give is drained; it is finished once its last frame is heard.
+MediaEngine::ChannelRead MediaEngine::ReadChannel(float* out, int frames) {
+    std::lock_guard lock(channel_->mutex);
+    Channel& channel = *channel_;
+    if (channel.handle.load() == 0 || channel.paused || channel.drained) return {};
+    if (!channel.source) return {0, channel.opening != nullptr};
+    int got = ReadTakenBack(out, frames);
+    FrameRing& ring = channel.source->Frames();
+    got += static_cast<int>(ring.Read(out + static_cast<std::size_t>(got) * kOutputChannels,
+                                      static_cast<std::size_t>(frames - got)));
+    channel.consumed_frames += static_cast<std::uint64_t>(got);
+    if (got == frames) return {got, false};
+    if (channel.source->DecodingEnded() && ring.Readable() == 0) {
+        channel.drained = true;
+        channel.end_frame = history_.Rendered() + static_cast<std::uint64_t>(got);
+        return {got, false};
+    }
+    return {got, true};
+}
+
+int MediaEngine::ReadTakenBack(float* out, int frames) {
+    std::vector<float>& taken = channel_->taken_back;
+    const std::size_t left = taken.size() / kOutputChannels - channel_->taken_back_read;
+    const std::size_t count = std::min(left, static_cast<std::size_t>(frames));
+    const auto first =
+        taken.begin() + static_cast<long>(channel_->taken_back_read * kOutputChannels);
+    std::copy(first, first + static_cast<long>(count * kOutputChannels), out);
+    channel_->taken_back_read += count;
+    if (channel_->taken_back_read * kOutputChannels == taken.size()) {
+        taken.clear();
+        channel_->taken_back_read = 0;
+    }
+    return static_cast<int>(count);
+}
+
+// The output's estimate, kept from going back: the recording and the spectrum move forward only.
+std::uint64_t MediaEngine::HeardFrame() {
+    const std::uint64_t rendered = history_.Rendered();
+    const std::uint64_t queued = std::min(output_.QueuedFrames(), rendered);
+    heard_ = std::min(std::max(rendered - queued, heard_), rendered);
+    return heard_;
+}
+
+bool MediaEngine::Finished() { return channel_->drained && HeardFrame() >= channel_->end_frame; }
+
+// What the output still had is never heard; what is handed next takes its place.
+void MediaEngine::DropQueued() {
+    const std::uint64_t heard = HeardFrame();
+    output_.Flush();
+    history_.Truncate(heard);
+}
+
+// The channel's frames not heard yet go back in front of what the channel has still to give.
+void MediaEngine::TakeBackQueued() {
+    const std::uint64_t heard = HeardFrame();
+    std::vector<float> taken = history_.TakeChannelFramesFrom(heard);
+    if (!taken.empty()) {
+        const std::vector<float>& earlier = channel_->taken_back;
+        const auto unread = static_cast<long>(channel_->taken_back_read * kOutputChannels);
+        taken.insert(taken.end(), earlier.begin() + unread, earlier.end());
+        channel_->taken_back = std::move(taken);
+        channel_->taken_back_read = 0;
+        channel_->consumed_frames -= history_.ChannelFramesFrom(heard);
+        channel_->drained = false;
+    }
+    DropQueued();
+}
+
+void MediaEngine::TapUpTo(std::uint64_t heard) {
+    if (tap_ && heard > tapped_) history_.Visit(tapped_, heard, tap_);
+    tapped_ = std::max(tapped_, heard);
 }
 
 class MediaEngine::Capture final : public CaptureSource {
@@ -325,22 +424,13 @@ std::unique_ptr<CaptureSource> MediaEngine::PlaybackCapture() {
     return std::make_unique<Capture>(*this);
 }
 
+// The recording begins with the frame heard now, and ends with everything heard until it stops.
 void MediaEngine::SetTap(CaptureSource::Deliver deliver) {
-    std::lock_guard lock(tap_mutex_);
+    AudioOutput::Held held(output_);
+    const std::uint64_t heard = HeardFrame();
+    TapUpTo(heard);
     tap_ = std::move(deliver);
-}
-
-void MediaEngine::Tap(const float* frames, int count) {
-    std::lock_guard lock(tap_mutex_);
-    if (tap_) tap_(frames, count);
-}
-
-void MediaEngine::RememberLeftChannel(const float* frames, int count) {
-    std::lock_guard lock(history_mutex_);
-    for (int i = 0; i < count; ++i) {
-        history_[history_next_] = frames[static_cast<std::size_t>(i) * kOutputChannels];
-        history_next_ = (history_next_ + 1) % history_.size();
-    }
+    tapped_ = heard;
 }
 
 }  // namespace platform::media

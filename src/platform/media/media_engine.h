@@ -10,20 +10,25 @@
 #include "platform/audio_engine.h"
 #include "platform/media/audio_output.h"
 #include "platform/media/frequency_bands.h"
+#include "platform/media/playout_history.h"
 #include "platform/media/wav_recording.h"
 
 namespace platform::media {
 
 class MediaSource;
 
-// The program's audio engine over FFmpeg and SDL. Public calls come from the GUI thread; the
-// output thread only renders. Sounds decode on their own worker threads.
+// The program's audio engine over FFmpeg and the sound server. Public calls come from the GUI
+// thread; the output's thread only renders. Sounds decode on their own worker threads. What
+// the program asks (position, spectrum, the end of a file) is answered for the frame being
+// heard, however long the output's queue.
 class MediaEngine final : public AudioEngine {
  public:
     // `while_opening`, when given, runs on the calling thread again and again while a stream
     // opens (which may take seconds), so the windows can stay painted meanwhile.
     explicit MediaEngine(OutputChoice output = OutputChoice::kSystem,
                          std::function<void()> while_opening = {});
+    // Plays into a device of the caller's (tests).
+    explicit MediaEngine(std::unique_ptr<OutputDevice> device);
     ~MediaEngine() override;
 
     void CreateSystem() override;
@@ -67,19 +72,28 @@ class MediaEngine final : public AudioEngine {
         std::shared_ptr<Opening> opening;  // a station's, until its source is taken over
     };
 
-    // Channel 0: what the output thread plays, shared with the threads that open stations.
-    // `source` and `opening` are guarded by `mutex`; the rest is atomic so the GUI thread reads
-    // it without waiting for the output.
+    // Channel 0: what the output plays, shared with the threads that open stations. `source`
+    // and `opening` are guarded by `mutex`; `handle` is atomic so that any thread may ask it;
+    // the rest is guarded by the output's hold.
     struct Channel {
         std::mutex mutex;
         std::shared_ptr<MediaSource> source;
         std::shared_ptr<Opening> opening;  // what the channel waits for, if anything
         SoundHandle sound = 0;
         std::atomic<ChannelHandle> handle{0};
-        std::atomic<bool> paused{false};
-        std::atomic<bool> finished{false};
-        std::atomic<float> volume{1.0f};
-        std::atomic<std::uint64_t> consumed_frames{0};
+        bool paused = false;
+        bool drained = false;         // a file's last frame went to the output...
+        std::uint64_t end_frame = 0;  // ...and is heard once this frame is
+        // The channel's frames handed to the output, those taken back excepted.
+        std::uint64_t consumed_frames = 0;
+        // Frames the output did not play before a pause, played again before the source.
+        std::vector<float> taken_back;
+        std::size_t taken_back_read = 0;  // in frames
+    };
+    // What one render took from the channel.
+    struct ChannelRead {
+        int frames = 0;
+        bool waiting = false;  // the channel has less than was asked, and more is to come
     };
 
     SoundSlot* SlotOf(SoundHandle sound);
@@ -89,11 +103,18 @@ class MediaEngine final : public AudioEngine {
     std::shared_ptr<Opening> StartOpening(const std::string& address);
     bool IsCurrent(ChannelHandle channel) const;
     std::shared_ptr<MediaSource> DetachChannel();
-    void Render(float* out, int frames);
-    int ReadFrames(MediaSource& source, float* out, int frames);
-    void RememberLeftChannel(const float* frames, int count);
+    void ResetPlayback(bool paused);
+    int Render(float* out, int frames);
+    ChannelRead ReadChannel(float* out, int frames);
+    int ReadTakenBack(float* out, int frames);
+    int SilenceAhead(std::uint64_t heard, int frames) const;
+    // The following run with the output held, or inside Render.
+    std::uint64_t HeardFrame();
+    bool Finished();
+    void DropQueued();
+    void TakeBackQueued();
+    void TapUpTo(std::uint64_t heard);
     void SetTap(CaptureSource::Deliver deliver);
-    void Tap(const float* frames, int count);
     class Capture;
 
     std::shared_ptr<MediaSource> OpenSource(const std::string& source, bool station);
@@ -103,15 +124,13 @@ class MediaEngine final : public AudioEngine {
     std::shared_ptr<Channel> channel_ = std::make_shared<Channel>();
     std::uint32_t next_play_ = 0;
 
-    std::mutex history_mutex_;
-    std::array<float, SpectrumAnalyzer::kPoints> history_{};
-    std::size_t history_next_ = 0;
-    std::array<float, SpectrumAnalyzer::kPoints> ordered_{};
-    SpectrumAnalyzer analyzer_;
-
-    // Held while the tap runs, so that once SetTap returns the old one is never called again.
-    std::mutex tap_mutex_;
+    // Guarded by the output's hold.
+    PlayoutHistory history_;
+    std::uint64_t heard_ = 0;   // never goes back, though the server's estimate may
+    std::uint64_t tapped_ = 0;  // the recording has every frame before this one
     CaptureSource::Deliver tap_;
+    std::array<float, SpectrumAnalyzer::kPoints> moment_{};  // GUI thread
+    SpectrumAnalyzer analyzer_;
 
     AudioOutput output_;  // last: stops rendering before the rest goes
 };

@@ -17,9 +17,9 @@ using Clock = std::chrono::steady_clock;
 
 // Two seconds of audio decoded ahead: enough to ride out network hiccups.
 constexpr std::size_t kRingFrames = 2 * kOutputRate;
-// How long a stop may wait for the decoding thread; also its pause while the ring is full,
-// which with two seconds ahead can be long without starving the output.
-constexpr auto kStopCheck = 50ms;
+// The decoder works in bursts: once the ring is full it sleeps until half of it is played,
+// then fills it again.
+constexpr std::size_t kRefillFrames = kRingFrames / 2;
 constexpr auto kTitlePollInterval = 500ms;
 
 long long Milliseconds(Clock::duration duration) {
@@ -59,7 +59,11 @@ MediaSource::MediaSource(std::unique_ptr<Decoder> decoder, std::string address, 
 }
 
 MediaSource::~MediaSource() {
-    stopping_->store(true);
+    {
+        std::lock_guard lock(wake_mutex_);
+        stopping_->store(true);
+    }
+    wake_.notify_all();
     worker_.join();
 }
 
@@ -104,21 +108,25 @@ void MediaSource::DecodeUntilEnd() {
     }
 }
 
-// False when the source is being stopped meanwhile.
+// False when the source is being stopped meanwhile. The destructor wakes it at once.
 bool MediaSource::Sleep(std::chrono::steady_clock::duration wait) {
-    for (auto waited = 0ms; waited < wait && !stopping_->load(); waited += kStopCheck)
-        std::this_thread::sleep_for(kStopCheck);
-    return !stopping_->load();
+    std::unique_lock lock(wake_mutex_);
+    return !wake_.wait_for(lock, wait, [this] { return stopping_->load(); });
 }
 
-// Waits while the ring is full (the output is behind, or paused).
+// Once the ring is full, sleeps for as long as the output takes to play half of it. While
+// playback is paused it finds the ring still full and sleeps again.
 void MediaSource::WriteFrames(const float* frames, int count) {
     auto remaining = static_cast<std::size_t>(count);
-    while (remaining > 0 && !stopping_->load()) {
+    while (remaining > 0) {
         const std::size_t written = frames_.Write(frames, remaining);
         frames += written * kOutputChannels;
         remaining -= written;
-        if (remaining > 0) std::this_thread::sleep_for(kStopCheck);
+        if (remaining == 0) break;
+        const std::size_t wanted = kRefillFrames - std::min(kRefillFrames, frames_.Writable());
+        const auto play_time =
+            std::chrono::duration<double>(static_cast<double>(wanted) / kOutputRate);
+        if (!Sleep(std::chrono::duration_cast<Clock::duration>(play_time))) return;
     }
 }
 

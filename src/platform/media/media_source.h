@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -53,6 +54,8 @@ class MediaSource {
     // Shared with FFmpeg's connection: a stop interrupts its network waits.
     std::shared_ptr<std::atomic<bool>> stopping_;
     std::atomic<bool> decoding_ended_{false};
+    std::mutex wake_mutex_;
+    std::condition_variable wake_;
     mutable std::mutex title_mutex_;
     std::string title_;
     std::thread worker_;

@@ -1,0 +1,84 @@
+#include "platform/media/playout_history.h"
+
+#include <algorithm>
+
+#include "platform/media/output_format.h"
+
+namespace platform::media {
+
+static_assert(PlayoutHistory::kFrames == 3 * kOutputRate);
+
+const float* PlayoutHistory::At(std::uint64_t frame) const {
+    return ring_.data() + (frame % kFrames) * kOutputChannels;
+}
+
+void PlayoutHistory::Append(const float* frames, int count, int from_channel) {
+    const auto total = static_cast<std::uint64_t>(count);
+    // Only the last kFrames of a huge block can be kept.
+    const std::uint64_t skipped = total > kFrames ? total - kFrames : 0;
+    for (std::uint64_t i = skipped; i < total; ++i) {
+        float* slot = ring_.data() + ((rendered_ + i) % kFrames) * kOutputChannels;
+        slot[0] = frames[i * kOutputChannels];
+        slot[1] = frames[i * kOutputChannels + 1];
+    }
+    blocks_.push_back({rendered_, total, static_cast<std::uint64_t>(std::max(from_channel, 0))});
+    rendered_ += total;
+    while (!blocks_.empty() && blocks_.front().start + blocks_.front().count <= Oldest())
+        blocks_.pop_front();
+}
+
+void PlayoutHistory::Truncate(std::uint64_t frame) {
+    if (frame >= rendered_) return;
+    while (!blocks_.empty() && blocks_.back().start >= frame) blocks_.pop_back();
+    if (!blocks_.empty()) {
+        Block& last = blocks_.back();
+        last.count = std::min(last.count, frame - last.start);
+        last.from_channel = std::min(last.from_channel, last.count);
+    }
+    rendered_ = frame;
+}
+
+std::uint64_t PlayoutHistory::ChannelFramesFrom(std::uint64_t frame) const {
+    std::uint64_t frames = 0;
+    for (const Block& block : blocks_) {
+        const std::uint64_t channel_end = block.start + block.from_channel;
+        if (channel_end > frame) frames += channel_end - std::max(block.start, frame);
+    }
+    return frames;
+}
+
+std::vector<float> PlayoutHistory::TakeChannelFramesFrom(std::uint64_t frame) const {
+    std::vector<float> taken;
+    for (const Block& block : blocks_) {
+        const std::uint64_t from = std::max({block.start, frame, Oldest()});
+        Visit(from, std::max(from, block.start + block.from_channel),
+              [&taken](const float* frames, int count) {
+                  taken.insert(taken.end(), frames,
+                               frames + static_cast<std::size_t>(count) * kOutputChannels);
+              });
+    }
+    return taken;
+}
+
+void PlayoutHistory::LeftBefore(std::uint64_t end, float* out, int count) const {
+    const auto wanted = static_cast<std::uint64_t>(count);
+    end = std::min(end, rendered_);
+    for (std::uint64_t i = 0; i < wanted; ++i) {
+        const bool kept = end >= wanted - i && end - (wanted - i) >= Oldest();
+        out[i] = kept ? At(end - (wanted - i))[0] : 0.0f;
+    }
+}
+
+void PlayoutHistory::Visit(std::uint64_t from, std::uint64_t to,
+                           const std::function<void(const float*, int)>& visit) const {
+    from = std::max(from, Oldest());
+    to = std::min(to, rendered_);
+    while (from < to) {
+        const std::uint64_t until_wrap = kFrames - from % kFrames;
+        const std::uint64_t count = std::min(to - from, until_wrap);
+        visit(At(from), static_cast<int>(count));
+        from += count;
+    }
+}
+
+}  // namespace platform::media
