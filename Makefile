@@ -55,22 +55,26 @@ build-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DVEXA_SANITIZE=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
-# The figures against their targets: the visualisation's, the audio engine's and the whole
-# program's, the last two next to mpv's on a loopback station; BENCH_ARGS=--quick for a short
-# run. Only the measured programs are built, so that the figures do not wait for the tests.
+# The figures against their targets: the visualisation's, the audio engine's next to mpv's, and
+# the whole program's side by side with Audacious, Qmmp and mpv on a loopback station;
+# BENCH_ARGS=--quick for a short run. Only the measured programs are built, so that the figures
+# do not wait for the tests. PROGRAM_ARGS go to the whole program's only, for example
+# PROGRAM_ARGS='--runs 3' or PROGRAM_ARGS=--threads.
+PROGRAM_ARGS ?=
 bench: deps bench-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j $(JOBS) --target bench_engine bench_frame first_frame vexa-radio \
 	    x_close_request
 	bench/frame
 	bench/engine --engine $(BUILD)/bench/bench_engine $(BENCH_ARGS)
-	bench/program $(BENCH_ARGS)
+	bench/program $(BENCH_ARGS) $(PROGRAM_ARGS)
 
 # What only the benchmark needs, kept out of the default list so CI does not install it: a
-# stream server, a sound server with its recorder, the player to compare with, and the X
-# extension that tells when a frame reaches the display.
+# stream server, a sound server with its recorder, the players to compare with, the window
+# manager they all run under, and the X extension that tells when a frame reaches the display.
 bench-deps:
-	scripts/install-deps icecast2 pulseaudio pulseaudio-utils mpv libxcb-damage0-dev
+	scripts/install-deps icecast2 pulseaudio pulseaudio-utils mpv audacious qmmp openbox \
+	    libxcb-damage0-dev
 
 format:
 	clang-format -i $(SOURCES)

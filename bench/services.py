@@ -1,11 +1,12 @@
 """What the benchmarks share: the services they start on this machine alone (a private
 PulseAudio daemon with null sinks and a recorder on the monitor, a private Icecast station
-playing a tone on loopback, a private Xvfb), the processes they started, stopped again by PID,
-and the figures the measured programs print. The display, the sound server, the waits and the
-settings file are tests/environment.py's, as the system tests use them; the benchmarks take
-them from here."""
+playing something like music on loopback, a private Xvfb), the processes they started, stopped
+again by PID, what the measured processes cost (CPU time, memory, per thread) and the figures
+the measured programs print. The display, the sound server, the waits and the settings file are
+tests/environment.py's, as the system tests use them; the benchmarks take them from here."""
 
 import array
+import collections
 import http.client
 import os
 import secrets
@@ -22,12 +23,19 @@ from environment import (ICY_SERVER, REPOSITORY, ServiceError, SoundServer,  # n
                          Xvfb, make_hosts_local, status_field, stop, wait_until, write_settings)
 
 MOUNT = "/bench.mp3"
-# A chord differing between the channels, so the decoder sees real stereo as on a station.
-TONES = "0.2*sin(2*PI*440*t)+0.2*sin(2*PI*660*t)|0.2*sin(2*PI*550*t)+0.2*sin(2*PI*880*t)"
+# Something like music rather than a steady tone, so that the spectrum the players draw changes
+# all the time, as on a station, and the decoder meets changing frames: in each channel a tune
+# of four notes a second (another in the other channel, so that the stereo is real), a low drum
+# on the beat and a burst of noise of its own off the beat.
+TUNE = "0.18*sin(2*PI*{base}*pow(2,mod(floor(4*t)*{step},12)/12)*t)"
+DRUM = "0.25*sin(2*PI*55*t)*exp(-8*mod(t,0.5))"
+HAT = "0.12*(2*random({seed})-1)*exp(-12*mod(t+0.25,0.5))"
+SIGNAL = "|".join(f"{TUNE.format(base=base, step=step)}+{DRUM}+{HAT.format(seed=seed)}"
+                  for base, step, seed in ((220, 5, 0), (330, 7, 1)))
 SAMPLE_RATE = 44100
 CHANNELS = 2
-# Far below the tone's peaks (about 13000) yet far above a decoder's fade-in; an idle sink is
-# exact zeros.
+# Far below the tune's own level (its peaks alone reach about 5900, the whole signal's about
+# 13000) yet far above a decoder's fade-in; an idle sink is exact zeros.
 LOUD_SAMPLE = 1000
 # A station that has been on the air a while: the server's burst for new listeners is full.
 STATION_WARM_UP = 5.0
@@ -186,8 +194,8 @@ def mount_status(port, mount):
 
 
 class Station:
-    """Icecast on 127.0.0.1 with a tone source on one mount; the source can go off the air and
-    come back, as a station's does."""
+    """Icecast on 127.0.0.1 with a music-like source on one mount; the source can go off the air
+    and come back, as a station's does."""
 
     def __init__(self, children, work, port=None, mount=MOUNT):
         self.children, self.work = children, work
@@ -212,10 +220,10 @@ class Station:
         return mount_status(self.port, self.mount)
 
     def start_source(self):
-        """Puts the tone on the air; returns once listeners can have it."""
+        """Puts the signal on the air; returns once listeners can have it."""
         self.source = self.children.start(
             ["ffmpeg", "-nostdin", "-loglevel", "error", "-re",
-             "-f", "lavfi", "-i", f"aevalsrc={TONES}:s={SAMPLE_RATE}",
+             "-f", "lavfi", "-i", f"aevalsrc=exprs='{SIGNAL}':s={SAMPLE_RATE}",
              "-c:a", "libmp3lame", "-b:a", "128k", "-content_type", "audio/mpeg", "-f", "mp3",
              f"icecast://source:{self.password}@127.0.0.1:{self.port}{self.mount}"],
             log=self.work / "source.log")
@@ -228,16 +236,90 @@ class Station:
         wait_until(lambda: self.status() != 200, STARTUP_TIMEOUT, what="the mount to go")
 
 
-def cpu_seconds(pid):
-    """CPU time of all the process's threads, to the nanosecond (the clock ticks of
-    /proc/PID/stat are too coarse for a program that should use well under 1 %)."""
-    total = 0
-    for task in Path(f"/proc/{pid}/task").iterdir():
-        try:
-            total += int((task / "schedstat").read_text().split()[0])
-        except (FileNotFoundError, ProcessLookupError):
-            pass  # a thread that ended meanwhile
-    return total / 1e9
+# How often a watched process's threads are read: one that ends meanwhile loses at most this
+# much of its time.
+WATCH_STEP = 0.25
+
+ThreadReading = collections.namedtuple("ThreadReading", "name cpu runs")
+ThreadUse = collections.namedtuple("ThreadUse", "pid tid name cpu wakeups")
+
+
+def tasks(pid):
+    """The /proc folders of the process's threads; none once it has ended."""
+    try:
+        return list(Path(f"/proc/{pid}/task").iterdir())
+    except (FileNotFoundError, ProcessLookupError):
+        return []
+
+
+def process_tree(pid):
+    """The process and every process it started that still runs, and theirs: a player that
+    hands its work to a helper pays for the helper too."""
+    found, pending = [], [pid]
+    while pending:
+        member = pending.pop()
+        found.append(member)
+        for task in tasks(member):
+            try:
+                pending += [int(child) for child in (task / "children").read_text().split()]
+            except (FileNotFoundError, ProcessLookupError):
+                pass  # a thread that ended meanwhile
+    return found
+
+
+def read_threads(pid):
+    """{(pid, tid): ThreadReading} for every thread of the process and of its helpers: its
+    name, its CPU time (s) to the nanosecond (the clock ticks of /proc/PID/stat are too coarse
+    for a program that should use well under 1 %) and how many times it was put on a CPU, each
+    time after a wake-up or after making way for another thread."""
+    readings = {}
+    for member in process_tree(pid):
+        for task in tasks(member):
+            try:
+                cpu, _, runs = (task / "schedstat").read_text().split()
+                name = (task / "comm").read_text().strip()
+            except (FileNotFoundError, ProcessLookupError):
+                continue
+            readings[(member, int(task.name))] = ThreadReading(name, int(cpu) / 1e9, int(runs))
+    return readings
+
+
+def watch(pid, seconds):
+    """What the process and its helpers use over `seconds` from now: their CPU share of one core
+    (%), and per thread its share and wake-ups per second, busiest first. Threads are read
+    every WATCH_STEP, so that one that ends meanwhile still counts up to its last reading, and
+    one that starts counts from nothing."""
+    first = read_threads(pid)
+    last = dict(first)
+    started = time.monotonic()
+    while (left := started + seconds - time.monotonic()) > 0:
+        time.sleep(min(WATCH_STEP, left))
+        for key, reading in read_threads(pid).items():
+            first.setdefault(key, ThreadReading(reading.name, 0.0, 0))
+            last[key] = reading
+    elapsed = time.monotonic() - started
+    threads = sorted((ThreadUse(*key, reading.name,
+                                100 * (reading.cpu - first[key].cpu) / elapsed,
+                                (reading.runs - first[key].runs) / elapsed)
+                      for key, reading in last.items()),
+                     key=lambda thread: -thread.cpu)
+    return sum(thread.cpu for thread in threads), threads
+
+
+def cpu_share(pid, seconds):
+    """The CPU share of one core (%) the process and its helpers use over `seconds` from now."""
+    return watch(pid, seconds)[0]
+
+
+def pss(pid):
+    """The process's proportional set size (KiB): its own pages and its share of those it has
+    in common with other processes, such as libraries, so that the sizes of several processes
+    add up."""
+    with open(f"/proc/{pid}/smaps_rollup") as rollup:
+        for line in rollup:
+            if line.startswith("Pss:"):
+                return int(line.split()[1])
+    raise ServiceError(f"process {pid} shows no Pss")
 
 
 def parse_figures(text):
@@ -263,6 +345,11 @@ def reap_with_usage(process, timeout):
 
 def show_logs(work):
     for log in sorted(work.rglob("*.log")):
-        lines = log.read_text(errors="replace").splitlines()[-LOG_LINES_SHOWN:]
-        if lines:
-            print(f"--- {log.relative_to(work)}", *lines, sep="\n", file=sys.stderr)
+        show_log(log, work)
+
+
+def show_log(log, work):
+    """The end of a log, named from the work folder."""
+    lines = log.read_text(errors="replace").splitlines()[-LOG_LINES_SHOWN:]
+    if lines:
+        print(f"--- {log.relative_to(work)}", *lines, sep="\n", file=sys.stderr)
