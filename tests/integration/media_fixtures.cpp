@@ -56,6 +56,12 @@ int DecodedLengthMs(const std::string& path, int rate) {
 
 std::string MakeFloatWav(const MediaFolder& folder, const std::string& name, int frames,
                          const std::function<float(int)>& sample) {
+    return MakeFloatWav(folder, name, frames, sample, sample);
+}
+
+std::string MakeFloatWav(const MediaFolder& folder, const std::string& name, int frames,
+                         const std::function<float(int)>& left,
+                         const std::function<float(int)>& right) {
     const std::string path = folder.Path(name);
     std::ofstream out(path, std::ios::binary);
     const std::uint32_t data_bytes = static_cast<std::uint32_t>(frames) * 2 * 4;
@@ -72,9 +78,8 @@ std::string MakeFloatWav(const MediaFolder& folder, const std::string& name, int
     out.write("data", 4);
     Put<std::uint32_t>(out, data_bytes);
     for (int i = 0; i < frames; ++i) {
-        const float value = sample(i);
-        Put(out, value);
-        Put(out, value);
+        Put(out, left(i));
+        Put(out, right(i));
     }
     return path;
 }

@@ -26,6 +26,10 @@ int DecodedLengthMs(const std::string& path, int rate);
 // A 44.1 kHz stereo 32-bit float WAV whose every sample comes from sample(i).
 std::string MakeFloatWav(const MediaFolder& folder, const std::string& name, int frames,
                          const std::function<float(int)>& sample);
+// The same with each channel's samples of its own.
+std::string MakeFloatWav(const MediaFolder& folder, const std::string& name, int frames,
+                         const std::function<float(int)>& left,
+                         const std::function<float(int)>& right);
 
 // Polls until condition() holds or the time runs out; returns whether it held.
 bool WaitFor(const std::function<bool()>& condition, double seconds);
