@@ -376,8 +376,10 @@ void QtGui::SetControlState(ControlId control, int value) {
     } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
         slider->setValue(value);
     } else if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
+        // The bar repaints itself at once when the new value moves it by a visible step; the
+        // position changes on every pass of a playing file, and a forced repaint each time
+        // would redraw the styled bar (on Qt's worker threads) at the display's refresh rate.
         bar->setValue(value);
-        bar->repaint();
     } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
         list->clearSelection();
         if (value >= 0 && value < list->count()) list->item(value)->setSelected(true);
