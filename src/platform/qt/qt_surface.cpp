@@ -133,6 +133,7 @@ bool QtSurface::OpenScreen(common::WindowId window, int x, int y, int width, int
     area_->setGeometry(x, y, width, height);
     area_->show();
     output_ = X11FrameOutput::Create(*area_);
+    cover_watch_ = X11CoverWatch::Create(*parent);
     unusable_ = false;
     const QScreen* screen = parent->screen();
     const double hz =
@@ -146,6 +147,7 @@ bool QtSurface::OpenScreen(common::WindowId window, int x, int y, int width, int
 // The window repaints the place with its skin.
 void QtSurface::CloseScreen() {
     output_.reset();
+    cover_watch_.reset();
     sprites_.clear();
     if (area_) delete area_.data();
     if (parent_) parent_->update();
@@ -172,12 +174,19 @@ void QtSurface::Present() {
 // The front buffer stays what the area paints, so a repaint of the window by Qt shows the last
 // frame too.
 void QtSurface::Show() {
-    if (output_ && !output_->StillFor(*area_)) output_ = X11FrameOutput::Create(*area_);
+    FollowWindow();
     if (output_) {
         output_->Put(front_);
     } else {
         area_->repaint();
     }
+}
+
+// Qt makes a new X window when a window's kind changes: the output and the watch move to it.
+void QtSurface::FollowWindow() {
+    if (output_ && !output_->StillFor(*area_)) output_ = X11FrameOutput::Create(*area_);
+    const QWidget& top = *area_->window();
+    if (cover_watch_ && !cover_watch_->StillFor(top)) cover_watch_ = X11CoverWatch::Create(top);
 }
 
 // Absolute deadlines keep the pace from drifting; a late frame starts a new schedule. The loop
@@ -198,10 +207,12 @@ int QtSurface::MsUntilNextFrame() const {
 }
 
 // The X server tells the toolkit when a window is unmapped or iconified: it is then not exposed.
+// A watch that lost its window (until the next present finds the new one) says nothing.
 bool QtSurface::CanBeSeen() const {
     const QWidget* top = area_ ? area_->window() : nullptr;
     const QWindow* window = top ? top->windowHandle() : nullptr;
-    return window && window->isExposed();
+    if (!window || !window->isExposed()) return false;
+    return !(cover_watch_ && cover_watch_->StillFor(*top) && cover_watch_->Covered());
 }
 
 void QtSurface::Clear(common::Colour colour) {

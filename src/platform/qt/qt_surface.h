@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/qt/x11_cover_watch.h"
 #include "platform/qt/x11_frame_output.h"
 #include "platform/surface.h"
 
@@ -25,7 +26,8 @@ using WindowWidgetLookup = std::function<QWidget*(common::WindowId)>;
 // Presenting copies the back buffer to the front, waits for the frame's time (one refresh period
 // after the last, on an absolute deadline, which the event loop learns from MsUntilNextFrame) and
 // sends it to the display at once (straight to the X window where it can, else by a synchronous
-// repaint).
+// repaint). No frame is shown while the window cannot be seen: unmapped, minimised, or wholly
+// covered by other windows.
 class QtSurface final : public Surface {
  public:
     explicit QtSurface(WindowWidgetLookup window_widget);
@@ -56,6 +58,7 @@ class QtSurface final : public Surface {
     };
     const Glyph& GlyphFor(const std::string& text, common::Colour colour);
     void Show();
+    void FollowWindow();
     void ScheduleNextFrame();
     bool CanBeSeen() const;
 
@@ -63,6 +66,7 @@ class QtSurface final : public Surface {
     QPointer<ScreenArea> area_;
     QPointer<QWidget> parent_;
     std::unique_ptr<X11FrameOutput> output_;
+    std::unique_ptr<X11CoverWatch> cover_watch_;
     bool unusable_ = false;
     QImage back_;
     QImage front_;
