@@ -55,6 +55,7 @@ class QtSurface final : public Surface {
  private:
     struct Glyph {
         QImage image;  // premultiplied ARGB, the cell's top-left at (0, 0)
+        QRect ink;     // the part of the cell with any colour; empty for a blank
     };
     const Glyph& GlyphFor(const std::string& text, common::Colour colour);
     void Show();
