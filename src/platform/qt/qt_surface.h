@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -71,7 +70,8 @@ class QtSurface final : public Surface {
     bool unusable_ = false;
     QImage back_;
     QImage front_;
-    std::map<int, QImage> sprites_;
+    // By number: the bars look theirs up every frame, and a tree's walk costs more than the copy.
+    std::unordered_map<int, QImage> sprites_;
     QFont font_;
     // By colour, then text: a look-up builds no key.
     std::unordered_map<common::Colour, std::unordered_map<std::string, Glyph>> glyphs_;
