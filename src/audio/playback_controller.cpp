@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "visual/bars.h"
 #include "visual/marquee.h"
+#include "visual/screen.h"
 #include "visual/skin_images.h"
 
 namespace audio {
@@ -99,7 +100,9 @@ void WaitWithoutPilingUp() {
     Gui().DiscardControlEvents(ControlId::StopButton);
 }
 
+// The spectrum is only wanted for a frame that will be shown: a hidden window saves the analysis.
 void FollowSpectrum() {
+    if (!visual::FrameWillShow()) return;
     Engine().Spectrum(Playback.CurrentChannel, visual::Bars.SpectrumBuffer.data());
     visual::UpdateSpectrumBars();
 }

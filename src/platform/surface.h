@@ -30,7 +30,8 @@ class Surface {
     virtual void CloseScreen() = 0;
     // Shows the back buffer (which survives), at most once per display refresh period: when the
     // next frame is not yet due, sleeps until it is. While the screen's window cannot be seen
-    // (unmapped, minimised) it shows nothing and returns at once. Dispatches no events.
+    // (unmapped, minimised, or wholly covered by other windows) it shows nothing and returns at
+    // once. Dispatches no events.
     virtual void Present() = 0;
     // How long until the next frame is due, in milliseconds rounded up; 0 when it is due now;
     // kNoFrame when no frame will be shown (no screen is open, or its window cannot be seen).

@@ -41,7 +41,7 @@ int BarTop(int bar, float value) {
 }
 
 void UpdateSpectrumBars() {
-    if (!Screen.ScreenOpen) return;
+    if (!FrameWillShow()) return;
     platform::Surface& surface = platform::TheSurface();
     for (int i = kFirstBar; i <= kLastBar; i += kBarStep) {
         Bar& bar = Bars.BarTable[i];

@@ -29,7 +29,7 @@ void AllocateBarTables();
 // After each opening of the screen: a black first frame, then the 128 bar sprites made from the
 // skin's bar image and every bar at rest.
 void CreateBarSprites();
-// Shows the spectrum as bars on the back buffer; nothing while the screen is closed.
+// Shows the spectrum as bars on the back buffer; nothing while no frame will be shown.
 void UpdateSpectrumBars();
 // Where bar i's top edge goes for a spectrum value: 50 - 32 * i * value, rounded half to even.
 int BarTop(int bar, float value);

@@ -56,6 +56,7 @@ void DrawWaveText(int x, int y, const std::string& text, int red, int green, int
     if (!surface.HasBackBuffer()) return;
     const common::Colour colour = common::Rgb(red, green, blue);
     StepWavePhase();
+    if (!FrameWillShow()) return;
     int offset = kFirstOffset;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t length = common::Utf8SequenceLength(text, at);

@@ -25,7 +25,8 @@ void LoadMarqueeFont();
 // false), the scroll, then the wavy drawing.
 void MarqueeStep(bool playing);
 // Draws the text one character at a time from x + 10, each character raised or lowered on a
-// sine wave that moves on by one step per call. Nothing, and no step, while the screen is closed.
+// sine wave that moves on by one step per call. Nothing, and no step, while the screen is closed;
+// the step but no drawing while no frame will be shown (its window cannot be seen).
 void DrawWaveText(int x, int y, const std::string& text, int red, int green, int blue);
 
 }  // namespace visual

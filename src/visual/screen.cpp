@@ -57,6 +57,11 @@ bool ProbeDesktopPixel(int dx, int dy, common::WindowId window) {
 
 common::Colour ReadDesktopPixel(int x, int y) { return platform::TheSystem().DesktopPixel(x, y); }
 
+bool FrameWillShow() {
+    return Screen.ScreenOpen &&
+           platform::TheSurface().MsUntilNextFrame() != platform::Surface::kNoFrame;
+}
+
 void PresentFrame() {
     if (!Screen.ScreenOpen) return;
     platform::TheSurface().Present();

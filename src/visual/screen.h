@@ -25,6 +25,9 @@ void ProbeTick();
 bool ProbeDesktopPixel(int dx, int dy, common::WindowId window);
 // The colour shown at a desktop point; the invalid colour off the desktop.
 common::Colour ReadDesktopPixel(int x, int y);
+// Whether this pass's frame will be shown: the screen is open and its window can be seen. While
+// it will not, nothing is drawn for it.
+bool FrameWillShow();
 // Last step of every pass: shows the frame drawn in this pass, then clears it to black.
 void PresentFrame();
 // Closes the screen and gives back the drawing layer; part of the program's exit.

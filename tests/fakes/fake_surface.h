@@ -37,7 +37,7 @@ class FakeSurface final : public platform::Surface {
     bool available = true;
     bool open_fails = false;
     bool screen_open = false;
-    // False while the window is unmapped or minimised: no frame is shown.
+    // False while the window is unmapped, minimised or wholly covered: no frame is shown.
     bool can_be_seen = true;
     // Width of every character measured, unless listed.
     int character_width = 8;

@@ -190,6 +190,38 @@ TEST_F(QtGuiTest, ProgressBarAndHiding) {
     EXPECT_TRUE(bar->isVisible());
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter final : public QObject {
+ public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+ protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A playing file sets the position on every pass: the bar is drawn at once when it moves by a
+// visible step, and not at all when it would look the same.
+TEST_F(QtGuiTest, TheProgressBarRepaintsAtOnceOnlyWhenItsLookChanges) {
+    gui.CreateProgressBar(ControlId::PositionBar, 5, 110, 275, 8, 0, 100000);
+    QWidget* bar = gui.ControlWidget(ControlId::PositionBar);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(bar->window()));
+    QCoreApplication::processEvents();
+    PaintCounter counter(bar);
+
+    gui.SetControlState(ControlId::PositionBar, 50000);
+    EXPECT_EQ(counter.paints, 1);
+    gui.SetControlState(ControlId::PositionBar, 50000);
+    gui.SetControlState(ControlId::PositionBar, 50001);
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_EQ(gui.ControlState(ControlId::PositionBar), 50001);
+    gui.SetControlState(ControlId::PositionBar, 0);
+    EXPECT_EQ(counter.paints, 2);
+}
+
 // Qt shows an empty range as moving "busy" stripes; a file of length 0 must show an empty bar.
 TEST_F(QtGuiTest, AProgressBarWithAnEmptyRangeIsDrawnEmpty) {
     gui.CreateProgressBar(ControlId::PositionBar, 5, 110, 275, 8, 0, 100);

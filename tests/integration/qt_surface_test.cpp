@@ -56,6 +56,8 @@ Image BarPicture() {
 TEST_F(QtSurfaceTest, TheBarsOfAFixedSpectrumGiveExactlyTheExpectedFrame) {
     visual::Skin.Images[ImageId::SpectrumBarImage] = BarPicture();
     ASSERT_TRUE(visual::OpenVisualScreen());
+    // Bars are only drawn for a frame that will be shown.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(gui.WindowWidget(WindowId::MainWindow)));
     const std::pair<int, float> values[] = {
         {1, 1.0f},        // top at 18: the whole sprite
         {5, 0.1f},        // top at 34: its top 16 rows

@@ -1,5 +1,6 @@
 """Frames put straight into a window on a real X server: through memory shared with a local
-server, in the requests themselves for a server reached over the network."""
+server, in the requests themselves for a server reached over the network; none while other
+windows cover the window whole."""
 
 import os
 import shutil
@@ -10,6 +11,7 @@ import unittest
 from harness import Display, sanitizer_env
 
 TEST = os.environ.get("VEXA_FRAME_OUTPUT_TEST", "build/tests/x_frame_output_test")
+COVER_WATCH_TEST = os.environ.get("VEXA_COVER_WATCH_TEST", "build/tests/x_cover_watch_test")
 
 
 class FrameOutputTest(unittest.TestCase):
@@ -35,6 +37,12 @@ class FrameOutputTest(unittest.TestCase):
 
     def test_a_server_over_the_network_takes_them_in_the_requests(self):
         self.run_test(self.display.tcp_name, "0")
+
+    def test_no_frames_while_other_windows_cover_the_window_whole(self):
+        env = dict(self.display.env(), XDG_RUNTIME_DIR=self.runtime, **sanitizer_env())
+        result = subprocess.run([os.path.abspath(COVER_WATCH_TEST)], env=env, capture_output=True,
+                                text=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
 
 if __name__ == "__main__":

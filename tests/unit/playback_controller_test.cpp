@@ -287,6 +287,23 @@ TEST_F(PlaybackTest, PlayingAFileShowsItsNameLengthAndPosition) {
     EXPECT_TRUE(log.Contains("audio.Spectrum 101"));
 }
 
+// Nothing shows the spectrum of a window that cannot be seen; the file goes on all the same.
+TEST_F(PlaybackTest, AHiddenWindowFollowsThePositionWithoutTakingTheSpectrum) {
+    UseFiles(1);
+    Click(ControlId::PlayButton);
+    surface.can_be_seen = false;
+    log.calls.clear();
+
+    audio.position_ms = 1234;
+    ASSERT_EQ(PassResult(), std::nullopt);
+
+    EXPECT_EQ(gui.ControlState(ControlId::PositionBar), 1234);
+    EXPECT_FALSE(log.Contains("audio.Spectrum 101"));
+    surface.can_be_seen = true;
+    ASSERT_EQ(PassResult(), std::nullopt);
+    EXPECT_TRUE(log.Contains("audio.Spectrum 101"));
+}
+
 TEST_F(PlaybackTest, FileModeWithoutAnythingToPlayOpensNothing) {
     struct Case {
         const char* what;

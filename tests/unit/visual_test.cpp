@@ -117,6 +117,30 @@ TEST_F(VisualTest, WhileTheScreenIsClosedTheTextMovesButNeitherDrawsNorWaves) {
     EXPECT_FALSE(log.Contains("surface.Present"));
 }
 
+// A minimised or buried window shows no frame: the text moves and waves on as it would, but
+// nothing is drawn for it.
+TEST_F(VisualTest, WhileTheWindowCannotBeSeenTheTextMovesAndWavesButIsNotDrawn) {
+    struct Seen {
+        float phase;
+        int x;
+        bool drawn;
+    };
+    std::vector<Seen> runs;
+    for (bool can_be_seen : {true, false}) {
+        Marquee.WavePhase = 0.0f;
+        Marquee.MarqueeX = 0;
+        surface.can_be_seen = can_be_seen;
+        surface.texts.clear();
+        for (int step = 0; step < 10; ++step) visual::MarqueeStep(false);
+        runs.push_back({Marquee.WavePhase, Marquee.MarqueeX, !surface.texts.empty()});
+    }
+    EXPECT_TRUE(runs[0].drawn);
+    EXPECT_FALSE(runs[1].drawn);
+    EXPECT_EQ(runs[1].phase, runs[0].phase);
+    EXPECT_EQ(runs[1].x, runs[0].x);
+    EXPECT_EQ(runs[1].x, -20);
+}
+
 TEST(BarTopTest, TheRaiseGrowsWithTheBarNumberAndRoundsHalfToEven) {
     struct Case {
         int bar;
@@ -145,6 +169,10 @@ TEST_F(VisualTest, BarsAreShownFromTheSpectrumAndComeBackToRest) {
     for (int i = 1; i <= 509; i += 4) EXPECT_EQ(visual::Bars.BarTable[i].Y, 50);
 
     surface.displayed.clear();
+    surface.can_be_seen = false;
+    visual::UpdateSpectrumBars();
+    EXPECT_TRUE(surface.displayed.empty());
+    surface.can_be_seen = true;
     Screen.ScreenOpen = false;
     visual::UpdateSpectrumBars();
     EXPECT_TRUE(surface.displayed.empty());

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTimerEvent>
 #include <algorithm>
 
 #include "common/ids.h"
@@ -59,12 +60,7 @@ int LowestSelectedRow(const QListWidget& list) {
 
 }  // namespace
 
-QtGui::QtGui() {
-    wait_timer_.setSingleShot(true);
-    wait_timer_.setTimerType(Qt::PreciseTimer);
-    connect(&wait_timer_, &QTimer::timeout, this, [this] { wait_expired_ = true; });
-    qApp->installEventFilter(this);
-}
+QtGui::QtGui() { qApp->installEventFilter(this); }
 
 QtGui::~QtGui() {
     qApp->removeEventFilter(this);
@@ -376,8 +372,10 @@ void QtGui::SetControlState(ControlId control, int value) {
     } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
         slider->setValue(value);
     } else if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
+        // The bar repaints itself at once when the new value moves it by a visible step; the
+        // position changes on every pass of a playing file, and a forced repaint each time
+        // would redraw the styled bar (on Qt's worker threads) at the display's refresh rate.
         bar->setValue(value);
-        bar->repaint();
     } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
         list->clearSelection();
         if (value >= 0 && value < list->count()) list->item(value)->setSelected(true);
@@ -423,10 +421,16 @@ Event QtGui::WaitWindowEvent(int timeout_ms) {
 // processEvents with a time limit spins; a precise timer wakes the blocking wait instead.
 void QtGui::ProcessUntilEventOrTimeout(int timeout_ms) {
     wait_expired_ = false;
-    wait_timer_.start(timeout_ms);
+    wait_timer_.start(timeout_ms, Qt::PreciseTimer, this);
     while (queue_.empty() && !wait_expired_)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     wait_timer_.stop();
+}
+
+void QtGui::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != wait_timer_.timerId()) return;
+    wait_timer_.stop();
+    wait_expired_ = true;
 }
 
 void QtGui::PostEvent(const Event& event) { queue_.push_back(event); }

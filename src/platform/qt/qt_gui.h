@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QObject>
 #include <QPoint>
 #include <QTimer>
@@ -72,6 +73,7 @@ class QtGui final : public QObject, public Gui {
 
  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
  private:
     struct Control {
@@ -110,7 +112,9 @@ class QtGui final : public QObject, public Gui {
     PointerTrack track_;
     WindowId current_window_ = WindowId::None;
     bool dragging_ = false;
-    QTimer wait_timer_;
+    // Ends a wait; started afresh on every pass, so it goes straight to this object rather than
+    // through a QTimer's signal.
+    QBasicTimer wait_timer_;
     bool wait_expired_ = false;
 };
 

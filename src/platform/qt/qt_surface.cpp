@@ -63,12 +63,25 @@ void Blit(const QImage& source, QImage& target, int x, int y) {
     }
 }
 
-// Lays a premultiplied glyph over an opaque buffer: only the glyph's own pixels change. Rows go
-// through raw pointers, as in Blit.
-void Blend(const QImage& glyph, QImage& target, int x, int y) {
-    const int first_row = std::max(0, -y), end_row = std::min(glyph.height(), target.height() - y);
-    const int first_column = std::max(0, -x);
-    const int end_column = std::min(glyph.width(), target.width() - x);
+// The smallest rectangle holding every pixel of the glyph that is not wholly transparent.
+QRect InkOf(const QImage& glyph) {
+    QRect ink;
+    for (int y = 0; y < glyph.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(glyph.constScanLine(y));
+        for (int x = 0; x < glyph.width(); ++x)
+            if (qAlpha(row[x]) != 0) ink |= QRect(x, y, 1, 1);
+    }
+    return ink;
+}
+
+// Lays a premultiplied glyph over an opaque buffer: only the glyph's own pixels change, and only
+// its inked part is visited (most of a character's cell is empty, and the title draws a few
+// dozen cells a frame). Rows go through raw pointers, as in Blit.
+void Blend(const QImage& glyph, const QRect& ink, QImage& target, int x, int y) {
+    const int first_row = std::max(ink.top(), -y);
+    const int end_row = std::min(ink.bottom() + 1, target.height() - y);
+    const int first_column = std::max(ink.left(), -x);
+    const int end_column = std::min(ink.right() + 1, target.width() - x);
     if (first_row >= end_row || first_column >= end_column) return;
     const uchar* from_bits = glyph.constBits();
     uchar* to_bits = target.bits();
@@ -133,6 +146,7 @@ bool QtSurface::OpenScreen(common::WindowId window, int x, int y, int width, int
     area_->setGeometry(x, y, width, height);
     area_->show();
     output_ = X11FrameOutput::Create(*area_);
+    cover_watch_ = X11CoverWatch::Create(*parent);
     unusable_ = false;
     const QScreen* screen = parent->screen();
     const double hz =
@@ -146,6 +160,7 @@ bool QtSurface::OpenScreen(common::WindowId window, int x, int y, int width, int
 // The window repaints the place with its skin.
 void QtSurface::CloseScreen() {
     output_.reset();
+    cover_watch_.reset();
     sprites_.clear();
     if (area_) delete area_.data();
     if (parent_) parent_->update();
@@ -172,12 +187,19 @@ void QtSurface::Present() {
 // The front buffer stays what the area paints, so a repaint of the window by Qt shows the last
 // frame too.
 void QtSurface::Show() {
-    if (output_ && !output_->StillFor(*area_)) output_ = X11FrameOutput::Create(*area_);
+    FollowWindow();
     if (output_) {
         output_->Put(front_);
     } else {
         area_->repaint();
     }
+}
+
+// Qt makes a new X window when a window's kind changes: the output and the watch move to it.
+void QtSurface::FollowWindow() {
+    if (output_ && !output_->StillFor(*area_)) output_ = X11FrameOutput::Create(*area_);
+    const QWidget& top = *area_->window();
+    if (cover_watch_ && !cover_watch_->StillFor(top)) cover_watch_ = X11CoverWatch::Create(top);
 }
 
 // Absolute deadlines keep the pace from drifting; a late frame starts a new schedule. The loop
@@ -198,10 +220,12 @@ int QtSurface::MsUntilNextFrame() const {
 }
 
 // The X server tells the toolkit when a window is unmapped or iconified: it is then not exposed.
+// A watch that lost its window (until the next present finds the new one) says nothing.
 bool QtSurface::CanBeSeen() const {
     const QWidget* top = area_ ? area_->window() : nullptr;
     const QWindow* window = top ? top->windowHandle() : nullptr;
-    return window && window->isExposed();
+    if (!window || !window->isExposed()) return false;
+    return !(cover_watch_ && cover_watch_->StillFor(*top) && cover_watch_->Covered());
 }
 
 void QtSurface::Clear(common::Colour colour) {
@@ -229,7 +253,9 @@ void QtSurface::DisplaySprite(int number, int x, int y) {
 
 bool QtSurface::DrawText(int x, int y, const std::string& text, common::Colour colour) {
     if (back_.isNull()) return false;
-    if (!text.empty()) Blend(GlyphFor(text, colour).image, back_, x, y);
+    if (text.empty()) return true;
+    const Glyph& glyph = GlyphFor(text, colour);
+    if (!glyph.ink.isEmpty()) Blend(glyph.image, glyph.ink, back_, x, y);
     return true;
 }
 
@@ -259,7 +285,8 @@ const QtSurface::Glyph& QtSurface::GlyphFor(const std::string& text, common::Col
     painter.setPen(QColor(ToQRgb(colour)));
     painter.drawText(0, metrics.ascent(), string);
     painter.end();
-    return glyphs.emplace(text, Glyph{image}).first->second;
+    const QRect ink = InkOf(image);
+    return glyphs.emplace(text, Glyph{image, ink}).first->second;
 }
 
 }  // namespace platform::qt

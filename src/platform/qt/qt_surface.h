@@ -5,11 +5,11 @@
 #include <QPointer>
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
+#include "platform/qt/x11_cover_watch.h"
 #include "platform/qt/x11_frame_output.h"
 #include "platform/surface.h"
 
@@ -25,7 +25,8 @@ using WindowWidgetLookup = std::function<QWidget*(common::WindowId)>;
 // Presenting copies the back buffer to the front, waits for the frame's time (one refresh period
 // after the last, on an absolute deadline, which the event loop learns from MsUntilNextFrame) and
 // sends it to the display at once (straight to the X window where it can, else by a synchronous
-// repaint).
+// repaint). No frame is shown while the window cannot be seen: unmapped, minimised, or wholly
+// covered by other windows.
 class QtSurface final : public Surface {
  public:
     explicit QtSurface(WindowWidgetLookup window_widget);
@@ -53,9 +54,11 @@ class QtSurface final : public Surface {
  private:
     struct Glyph {
         QImage image;  // premultiplied ARGB, the cell's top-left at (0, 0)
+        QRect ink;     // the part of the cell with any colour; empty for a blank
     };
     const Glyph& GlyphFor(const std::string& text, common::Colour colour);
     void Show();
+    void FollowWindow();
     void ScheduleNextFrame();
     bool CanBeSeen() const;
 
@@ -63,10 +66,12 @@ class QtSurface final : public Surface {
     QPointer<ScreenArea> area_;
     QPointer<QWidget> parent_;
     std::unique_ptr<X11FrameOutput> output_;
+    std::unique_ptr<X11CoverWatch> cover_watch_;
     bool unusable_ = false;
     QImage back_;
     QImage front_;
-    std::map<int, QImage> sprites_;
+    // By number: the bars look theirs up every frame, and a tree's walk costs more than the copy.
+    std::unordered_map<int, QImage> sprites_;
     QFont font_;
     // By colour, then text: a look-up builds no key.
     std::unordered_map<common::Colour, std::unordered_map<std::string, Glyph>> glyphs_;

@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QWindow>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -91,6 +92,13 @@ unsigned char* ShareMemory(xcb_connection_t* connection, std::uint32_t segment, 
     return static_cast<unsigned char*>(memory);
 }
 
+// The window's own ratio: the widget's asks the screen through several layers, and it is
+// checked on every frame.
+double RatioOf(const QWidget& top) {
+    const QWindow* window = top.windowHandle();
+    return window ? window->devicePixelRatio() : top.devicePixelRatioF();
+}
+
 // Qt's logical pixels times the ratio are the X server's pixels.
 QPoint ToDevice(QPoint point, double ratio) {
     return {static_cast<int>(std::lround(point.x() * ratio)),
@@ -115,7 +123,7 @@ std::unique_ptr<X11FrameOutput> X11FrameOutput::Create(const QWidget& area) {
     const QWidget* top = area.window();
     if (!connection || !top) return nullptr;
     const auto window = static_cast<xcb_window_t>(top->winId());
-    const double ratio = top->devicePixelRatioF();
+    const double ratio = RatioOf(*top);
     const QPoint place = area.mapTo(top, QPoint(0, 0));
     const QPoint corner = ToDevice(place, ratio);
     const QPoint end = ToDevice(place + QPoint(area.width(), area.height()), ratio);
@@ -137,7 +145,7 @@ std::unique_ptr<X11FrameOutput> X11FrameOutput::Create(const QWidget& area) {
 bool X11FrameOutput::StillFor(const QWidget& area) const {
     const QWidget* top = area.window();
     return top && static_cast<std::uint32_t>(top->internalWinId()) == window_ &&
-           top->devicePixelRatioF() == placement_.ratio;
+           RatioOf(*top) == placement_.ratio;
 }
 
 X11FrameOutput::X11FrameOutput(void* connection, std::uint32_t window, std::uint32_t gc,

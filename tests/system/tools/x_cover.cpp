@@ -1,5 +1,6 @@
-// Shows an exactly black window at a place of the screen, above everything and unmanaged, until
-// the process is ended. Usage: x_cover X Y WIDTH HEIGHT
+// Shows an exactly black window (or one of the colour RRGGBB, in hex, on a true-colour screen)
+// at a place of the screen, above everything and unmanaged, until the process is ended.
+// Usage: x_cover X Y WIDTH HEIGHT [RRGGBB]
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -7,8 +8,8 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s X Y WIDTH HEIGHT\n", argv[0]);
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: %s X Y WIDTH HEIGHT [RRGGBB]\n", argv[0]);
         return 2;
     }
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -18,7 +19,9 @@ int main(int argc, char** argv) {
     }
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     const xcb_window_t window = xcb_generate_id(connection);
-    const uint32_t values[] = {screen->black_pixel, 1};
+    const uint32_t colour =
+        argc == 6 ? static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 16)) : screen->black_pixel;
+    const uint32_t values[] = {colour, 1};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root,
                       static_cast<int16_t>(std::atoi(argv[1])),
                       static_cast<int16_t>(std::atoi(argv[2])),
