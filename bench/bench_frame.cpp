@@ -37,6 +37,16 @@ void FillSpectrum(std::mt19937& random) {
         visual::Bars.SpectrumBuffer[bar] = share(random) * 50.0f / (32.0f * bar);
 }
 
+// Nothing is drawn for a window that cannot be seen: the frames are measured once it is shown.
+bool WaitUntilShown(platform::qt::QtGui& gui, const platform::qt::QtSurface& surface) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (surface.MsUntilNextFrame() == platform::Surface::kNoFrame) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        gui.WaitWindowEvent(10);
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,6 +65,10 @@ int main(int argc, char** argv) {
     ui::OpenMainWindow();
     if (!visual::Screen.ScreenOpen) {
         std::fprintf(stderr, "bench_frame: the screen did not open\n");
+        return 1;
+    }
+    if (!WaitUntilShown(gui, surface)) {
+        std::fprintf(stderr, "bench_frame: the window was never shown\n");
         return 1;
     }
     visual::Marquee.MarqueeText = "++++++++Bide et musique++++++++";
