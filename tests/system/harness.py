@@ -167,8 +167,15 @@ STOP_BUTTON = (125, 72)
 RECORD_BUTTON = (190, 72)
 STATION_COMBO = (140, 130)
 PLAYLIST_BUTTON = (290, 130)
+# The volume slider: a vertical track whose handle is centred at these heights (window
+# coordinates) at its minimum (0) and its maximum (255).
+VOLUME_X, VOLUME_BOTTOM, VOLUME_TOP = 289, 112, 66
 # The first file of the list, in the playlist window.
 FIRST_ITEM = (60, 18)
+
+
+def volume_height(value):
+    return VOLUME_BOTTOM - round(value * (VOLUME_BOTTOM - VOLUME_TOP) / 255)
 
 
 class PlayerTestCase(unittest.TestCase):
@@ -253,6 +260,24 @@ class Sink(SoundServer):
         self.pactl("set-default-source", "quiet")
         for line in self.pactl("list", "short", "source-outputs").splitlines():
             self.pactl("move-source-output", line.split()[0], f"{self.sink}.monitor")
+
+    def recorded(self):
+        """How many samples the sink's recorder has written so far."""
+        return os.path.getsize(self.recording) // 2
+
+    def samples_between(self, start, end):
+        """The samples recorded from number `start` to `end`, once they are."""
+        wait_until(lambda: self.recorded() >= end, what="the sink's recorder")
+        with open(self.recording, "rb") as f:
+            f.seek(start * 2)
+            return array.array("h", f.read((end - start) * 2))
+
+    def level_soon_after(self, action, start=0.4, end=0.6):
+        """RMS of what the sink played from `start` to `end` seconds after action() returned:
+        long before a second queued at the sink could have played out."""
+        action()
+        mark = self.recorded()
+        return rms(self.samples_between(mark + int(start * self.RATE), mark + int(end * self.RATE)))
 
     def last_samples(self, seconds):
         """The last `seconds` of sound at the sink."""
@@ -354,6 +379,10 @@ class StationTestCase(PlayerTestCase):
 
     def click(self, window, point):
         self.display.click(*self.at(window, point))
+
+    def drag_volume(self, window, start, end):
+        self.display.drag(self.at(window, (VOLUME_X, volume_height(start))),
+                          self.at(window, (VOLUME_X, volume_height(end))))
 
     def pause_resume_stop(self, window):
         """Pause, Pause again and Stop on a playing station, each heard at the sink."""

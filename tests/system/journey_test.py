@@ -14,17 +14,10 @@ from harness import (BACKGROUND, FIRST_ITEM, LIVE_NAME, PLAY_BUTTON, RECORD_BUTT
 
 LIVE_ROW = 1  # "2-Bide et musique", the second row of the station list
 SCREEN_AREA = (4, 4, 290, 50)
-# The volume slider: a vertical track whose handle is centred at these heights (window
-# coordinates) at its minimum (0) and its maximum (255).
-VOLUME_X, VOLUME_BOTTOM, VOLUME_TOP = 289, 112, 66
 ADD_BUTTON = (40, 155)  # inside the playlist window
 LOUD, AUDIBLE = 0.15, 0.02
 TONE_HERTZ = 1000  # the tone the loopback station plays
 RECORDING_BYTES_PER_SECOND = 44100 * 4
-
-
-def volume_height(value):
-    return VOLUME_BOTTOM - round(value * (VOLUME_BOTTOM - VOLUME_TOP) / 255)
 
 
 class JourneyTestCase(StationTestCase):
@@ -36,10 +29,6 @@ class JourneyTestCase(StationTestCase):
         row_height = (height - 2) // 10  # the list shows ten rows inside a one-pixel frame
         self.display.click(x + 60, y + 1 + row * row_height + row_height // 2)
         wait_until(lambda: self.display.find_untitled_window() is None, what="the list to close")
-
-    def drag_volume(self, window, start, end):
-        self.display.drag(self.at(window, (VOLUME_X, volume_height(start))),
-                          self.at(window, (VOLUME_X, volume_height(end))))
 
     def screen_moving(self):
         before = self.display.pixels(*SCREEN_AREA)

@@ -8,8 +8,9 @@ import signal
 import time
 
 from harness import (DEAD_HOST, DEAD_PORT, DEAD_STATION, FIRST_ITEM, LIVE_NAME, LIVE_STATION,
-                     PLAY_BUTTON, RECORD_BUTTON, STATION_COMBO, STOP_BUTTON, StationTestCase,
-                     hertz, make_tone, read_wav, rms, wait_until, write_settings)
+                     PAUSE_BUTTON, PLAY_BUTTON, RECORD_BUTTON, STATION_COMBO, STOP_BUTTON,
+                     StationTestCase, hertz, make_tone, read_wav, rms, wait_until,
+                     write_settings)
 
 
 class PlaybackTest(StationTestCase):
@@ -30,6 +31,22 @@ class PlaybackTest(StationTestCase):
         self.sink.wait_for_sound()
         player.process.terminate()
         self.assertEqual(player.wait_exit(), -signal.SIGTERM)
+
+    def test_a_volume_move_and_a_pause_are_heard_at_once_whatever_is_queued(self):
+        # The output keeps about a second queued at the sound server: a move of the slider and
+        # a pause must not wait for it to play out.
+        player, window = self.start_player(LIVE_STATION)
+        self.click(window, PLAY_BUTTON)
+        self.sink.wait_for_sound(timeout=3)
+        full = self.sink.level_soon_after(lambda: None)
+
+        quieter = self.sink.level_soon_after(lambda: self.drag_volume(window, 100, 30))
+        self.assertLess(quieter, full * 0.5)
+        self.assertGreater(quieter, full * 0.1)
+
+        paused = self.sink.level_soon_after(lambda: self.click(window, PAUSE_BUTTON))
+        self.assertLess(paused, 0.002)
+        self.assertTrue(player.running())
 
     def test_a_station_that_never_answers_blocks_nothing_for_good(self):
         self.network.serve(DEAD_PORT, stall=True)
