@@ -63,10 +63,15 @@ std::vector<float> PlayoutHistory::TakeChannelFramesFrom(std::uint64_t frame) co
 void PlayoutHistory::LeftBefore(std::uint64_t end, float* out, int count) const {
     const auto wanted = static_cast<std::uint64_t>(count);
     end = std::min(end, rendered_);
-    for (std::uint64_t i = 0; i < wanted; ++i) {
-        const bool kept = end >= wanted - i && end - (wanted - i) >= Oldest();
-        out[i] = kept ? At(end - (wanted - i))[0] : 0.0f;
-    }
+    const std::uint64_t from = end > wanted ? end - wanted : 0;
+    // Frames before the first one kept (or before the first one ever) are silence.
+    const std::uint64_t kept_from = std::min(std::max(from, Oldest()), end);
+    const std::uint64_t missing = wanted - (end - kept_from);
+    std::fill(out, out + missing, 0.0f);
+    float* next = out + missing;
+    Visit(from, end, [&next](const float* frames, int frame_count) {
+        for (int i = 0; i < frame_count; ++i) *next++ = frames[i * kOutputChannels];
+    });
 }
 
 void PlayoutHistory::Visit(std::uint64_t from, std::uint64_t to,
