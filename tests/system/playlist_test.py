@@ -4,8 +4,8 @@ other, heard at a PulseAudio null sink, and the window keeps below the main wind
 import time
 
 from harness import (BACKGROUND, FIRST_ITEM, PLAY_BUTTON, PLAYLIST_BUTTON, PLAYLIST_TITLE,
-                     PlayerTestCase, Sink, make_folder, make_tone, read_settings, wait_until,
-                     write_settings)
+                     PlayerTestCase, Sink, make_folder, make_tone, read_settings, stop,
+                     wait_until, write_settings)
 
 
 def start_with_two_files(test, x, y):
@@ -37,6 +37,21 @@ class MinimisedPlaylistTest(PlayerTestCase):
         # No frame is drawn now; the end of the first file must still lead to the second.
         sink.wait_for_tone(880, timeout=8)
         sink.wait_for_silence(timeout=8)
+        self.assertTrue(player.running())
+
+
+class SoundServerGoneTest(PlayerTestCase):
+    def test_when_the_sound_server_goes_away_the_playlist_plays_on_unheard(self):
+        sink, _, player, main = start_with_two_files(self, x=0, y=0)
+        playlist = self.open_playlist(main)
+        self.display.click(*self.at(playlist, FIRST_ITEM))
+        self.display.click(*self.at(main, PLAY_BUTTON))
+        sink.wait_for_tone(440)
+        self.display.wait_for_window("low.mp3")
+
+        stop(sink.daemon)
+        # Time goes on without the server: the first file still ends and the second begins.
+        self.display.wait_for_window("high.mp3", timeout=8)
         self.assertTrue(player.running())
 
 
