@@ -1,5 +1,7 @@
 #include "platform/media/audio_output.h"
 
+#include <cstdlib>
+
 #include "platform/debug_trace.h"
 #include "platform/media/pulse_output.h"
 #include "platform/media/sdl_output.h"
@@ -26,10 +28,13 @@ void AudioOutput::Start() {
     StartDevice();
 }
 
-// The sound server first; SDL where only ALSA is; silence where there is nothing.
+// The sound server first; SDL where only ALSA is; silence where there is nothing. A listener
+// who names SDL's driver wants that driver, not the sound server.
 void AudioOutput::StartDevice() {
     if (choice_ == OutputChoice::kSystem) {
-        if (Begin(std::make_unique<PulseOutput>()) || Begin(std::make_unique<SdlOutput>())) {
+        const bool sdl_chosen = std::getenv("SDL_AUDIODRIVER") != nullptr;
+        if ((!sdl_chosen && Begin(std::make_unique<PulseOutput>())) ||
+            Begin(std::make_unique<SdlOutput>())) {
             silent_ = false;
             return;
         }

@@ -86,7 +86,8 @@ void SdlOutput::Fill(void* self, Uint8* stream, int bytes) {
                                         bytes / static_cast<int>(sizeof(float) * kOutputChannels));
 }
 
-// SDL wants every buffer full: what the channel did not give is silence.
+// SDL wants every buffer full: what the channel did not give is silence, which is not counted
+// as handed over, so that the engine's numbering of what it rendered stays its own.
 void SdlOutput::Fill(float* out, int frames) {
     const int filled = render_(out, frames);
     const float gain = gain_.load();
@@ -94,7 +95,7 @@ void SdlOutput::Fill(float* out, int frames) {
     for (std::size_t i = 0; i < samples; ++i) out[i] = std::clamp(out[i] * gain, -1.0f, 1.0f);
     std::memset(out + samples, 0,
                 static_cast<std::size_t>(frames - filled) * kOutputChannels * sizeof(float));
-    queue_.Handed(static_cast<std::uint64_t>(frames), RealTimeQueue::Clock::now());
+    queue_.Handed(static_cast<std::uint64_t>(filled), RealTimeQueue::Clock::now());
 }
 
 }  // namespace platform::media
