@@ -393,9 +393,13 @@ class StationTestCase(PlayerTestCase):
         self.click(window, STOP_BUTTON)
         self.sink.wait_for_silence()
 
-    def server_says(self, word):
+    def server_says(self, word, count=False):
+        """Whether the live station's server logged the word; how often, with count."""
+        if not os.path.exists(self.server_log):
+            return 0 if count else False
         with open(self.server_log) as log:
-            return word in log.read()
+            text = log.read()
+        return text.count(word) if count else word in text
 
 
 def rms(samples):

@@ -4,12 +4,14 @@ stand in for them: nothing leaves the machine."""
 
 import os
 import re
+import shutil
 import signal
+import socket
 import time
 
 from harness import (DEAD_HOST, DEAD_PORT, DEAD_STATION, FIRST_ITEM, LIVE_NAME, LIVE_STATION,
                      PAUSE_BUTTON, PLAY_BUTTON, RECORD_BUTTON, STATION_COMBO, STOP_BUTTON,
-                     StationTestCase, hertz, make_tone, read_wav, rms, wait_until,
+                     StationTestCase, hertz, make_folder, make_tone, read_wav, rms, wait_until,
                      write_settings)
 
 
@@ -99,29 +101,43 @@ class RecordingTest(StationTestCase):
         self.assertTrue(player.running())
 
     def test_without_a_sound_server_the_station_plays_silently_and_is_recorded(self):
-        write_settings(self.folder, station=LIVE_STATION, volume=100)
-        env = dict(self.sink.env(), PULSE_SERVER="unix:/nonexistent/pulse")
-        player, window = self.start_with_window(self.folder, env=env,
-                                                prefix=self.network.command([], cwd=self.folder))
-        self.click(window, PLAY_BUTTON)
-        wait_until(lambda: self.server_says("OPEN"), what="the station to be asked for")
+        # A server that accepts the connection and then says nothing must not hold the window.
+        mute = socket.socket(socket.AF_UNIX)
+        self.addCleanup(mute.close)
+        mute_path = os.path.join(self.sink.folder, "mute")
+        mute.bind(mute_path)
+        mute.listen(8)
+        for server in ("unix:/nonexistent/pulse", f"unix:{mute_path}"):
+            with self.subTest(server=server):
+                folder = make_folder()
+                self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+                write_settings(folder, station=LIVE_STATION, volume=100)
+                env = dict(self.sink.env(), PULSE_SERVER=server)
+                player, window = self.start_with_window(
+                    folder, env=env, prefix=self.network.command([], cwd=folder))
+                opened = self.server_says("OPEN", count=True)
+                self.click(window, PLAY_BUTTON)
+                wait_until(lambda: self.server_says("OPEN", count=True) > opened,
+                           what="the station to be asked for")
 
-        samples = self.record(window, 2)[3]
-        self.assertAlmostEqual(hertz(samples), 1000, delta=100)
-        self.assertLess(self.sink.level(1.0), 0.002)
-        self.assertTrue(player.running())
+                samples = self.record(window, 2, folder)[3]
+                self.assertAlmostEqual(hertz(samples), 1000, delta=100)
+                self.assertLess(self.sink.level(1.0), 0.002)
+                self.assertTrue(player.running())
+                player.stop()
 
-    def record(self, window, seconds):
+    def record(self, window, seconds, folder=None):
         """Records for about `seconds`, stops, and reads the recording once it has its name: the
         station's, then the date and the time without leading zeros."""
+        folder = folder or self.folder
         self.click(window, RECORD_BUTTON)
         time.sleep(seconds)
         self.click(window, STOP_BUTTON)
         pattern = re.compile(
             re.escape(LIVE_NAME) + r"\(\d{1,2}-\d{1,2}-\d{4}\)\d{1,2}-\d{1,2}-\d{1,2}\.wav")
-        found = wait_until(lambda: [n for n in os.listdir(self.folder) if pattern.fullmatch(n)],
+        found = wait_until(lambda: [n for n in os.listdir(folder) if pattern.fullmatch(n)],
                            what="the named recording")
-        return read_wav(os.path.join(self.folder, found[0]))
+        return read_wav(os.path.join(folder, found[0]))
 
 
 class FailedOpenTest(StationTestCase):

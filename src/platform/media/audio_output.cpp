@@ -22,19 +22,17 @@ void AudioOutput::Start() {
     if (started_) return;
     started_ = true;
     if (device_) {
-        Begin(std::move(device_));
+        auto given = std::move(device_);
+        Begin(given);
         return;
     }
     StartDevice();
 }
 
-// The sound server first; SDL where only ALSA is; silence where there is nothing. A listener
-// who names SDL's driver wants that driver, not the sound server.
+// The sound server first; SDL where only ALSA is; silence where there is nothing.
 void AudioOutput::StartDevice() {
     if (choice_ == OutputChoice::kSystem) {
-        const bool sdl_chosen = std::getenv("SDL_AUDIODRIVER") != nullptr;
-        if ((!sdl_chosen && Begin(std::make_unique<PulseOutput>())) ||
-            Begin(std::make_unique<SdlOutput>())) {
+        if (StartSystemDevice()) {
             silent_ = false;
             return;
         }
@@ -42,10 +40,27 @@ void AudioOutput::StartDevice() {
     } else {
         DebugTrace("audio output: silent, as chosen");
     }
-    Begin(std::make_unique<SilentOutput>());
+    auto silent = std::unique_ptr<OutputDevice>(std::make_unique<SilentOutput>());
+    Begin(silent);
 }
 
-bool AudioOutput::Begin(std::unique_ptr<OutputDevice> device) {
+// A listener who names SDL's driver wants that driver, not the sound server. A server that
+// accepts the connection and then says nothing would hold SDL's own connection to it for good:
+// SDL is tried only when no server was there at all.
+bool AudioOutput::StartSystemDevice() {
+    if (!std::getenv("SDL_AUDIODRIVER")) {
+        auto pulse = std::make_unique<PulseOutput>();
+        const PulseOutput& server = *pulse;
+        auto device = std::unique_ptr<OutputDevice>(std::move(pulse));
+        if (Begin(device)) return true;
+        if (server.Unanswered()) return false;
+    }
+    auto sdl = std::unique_ptr<OutputDevice>(std::make_unique<SdlOutput>());
+    return Begin(sdl);
+}
+
+// Takes the device when it starts; leaves it to the caller otherwise.
+bool AudioOutput::Begin(std::unique_ptr<OutputDevice>& device) {
     device->SetGain(gain_);  // not started yet: nothing to hold
     if (!device->Start(render_)) return false;
     device_ = std::move(device);
@@ -57,7 +72,8 @@ void AudioOutput::ReplaceFailedDevice() {
     if (!device_ || !device_->Failed()) return;
     DebugTrace("audio output: the sound server went away, playing silently");
     device_.reset();
-    Begin(std::make_unique<SilentOutput>());
+    auto silent = std::unique_ptr<OutputDevice>(std::make_unique<SilentOutput>());
+    Begin(silent);
     silent_ = true;
 }
 

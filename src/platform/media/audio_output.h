@@ -51,7 +51,8 @@ class AudioOutput {
 
  private:
     void StartDevice();
-    bool Begin(std::unique_ptr<OutputDevice> device);
+    bool StartSystemDevice();
+    bool Begin(std::unique_ptr<OutputDevice>& device);
     void ReplaceFailedDevice();
 
     OutputChoice choice_;

@@ -20,7 +20,7 @@ constexpr pa_usec_t kPrebufferUsec = 20 * PA_USEC_PER_MSEC;
 // How soon to ask again when the channel waits for sound.
 constexpr pa_usec_t kRetryUsec = 20 * PA_USEC_PER_MSEC;
 // A server that accepts the connection and then says nothing must not hold the program.
-constexpr pa_usec_t kAnswerUsec = 3 * PA_USEC_PER_SEC;
+constexpr pa_usec_t kAnswerUsec = 2 * PA_USEC_PER_SEC;
 
 }  // namespace
 

@@ -24,6 +24,8 @@ class PulseOutput final : public OutputDevice {
     void Flush() override;
     void SetGain(float gain) override;
     bool Failed() const override { return failed_.load(); }
+    // After a failed Start: a server was there but did not answer in time.
+    bool Unanswered() const { return gave_up_; }
 
  private:
     bool Connect();
