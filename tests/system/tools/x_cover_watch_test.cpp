@@ -8,7 +8,6 @@
 #include <QWidget>
 #include <cstdlib>
 
-#include "platform/qt/qt_application.h"
 #include "platform/qt/qt_surface.h"
 
 namespace {
@@ -100,10 +99,3 @@ TEST_F(CoverWatchTest, AnExposureBringsTheFramesBackWithoutAVisibilityNotice) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    platform::qt::PreferX11();
-    auto application = platform::qt::CreateApplication(argc, argv);
-    return RUN_ALL_TESTS();
-}

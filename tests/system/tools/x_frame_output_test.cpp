@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include "platform/qt/qt_application.h"
 #include "platform/qt/x11_frame_output.h"
 
 namespace {
@@ -111,10 +110,3 @@ TEST_F(X11FrameOutputTest, AnOutputEndsCleanlyAndANewOneTakesOver) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    platform::qt::PreferX11();
-    auto application = platform::qt::CreateApplication(argc, argv);
-    return RUN_ALL_TESTS();
-}
