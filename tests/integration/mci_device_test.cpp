@@ -197,6 +197,9 @@ TEST_F(MciDeviceTest, TheEnginesCaptureRecordsWhatPlaysAtItsOwnLevelAndSilenceOt
     const platform::ChannelHandle channel =
         engine.PlaySound(engine.CreateStream(tone, platform::kOpenLocalFile), false);
     engine.SetVolume(channel, 0.3f);
+    // What plays is recorded from the moment Record is pressed, the silence before a sound
+    // begins included: the recording starts once the tone is heard.
+    ASSERT_TRUE(fixtures::WaitFor([&] { return engine.PositionMs(channel) > 100; }, 10));
 
     const std::vector<short> playing = record("playing.wav");
     ASSERT_GT(playing.size(), 44100u * 3 / 10);

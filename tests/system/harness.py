@@ -407,6 +407,13 @@ def rms(samples):
     return (sum(s * s for s in samples) / len(samples)) ** 0.5 / 32768 if samples else 0.0
 
 
+def sounding(samples, floor=100):
+    """The samples from the first to the last that is louder than the floor: a recording
+    started before the sound arrived holds silence first, which is right but no tone."""
+    loud = [i for i, s in enumerate(samples) if abs(s) > floor]
+    return samples[loud[0]:loud[-1] + 1] if loud else samples[:0]
+
+
 def hertz(samples, rate=44100):
     """The main frequency of a tone, from how often it crosses zero; 0.0 for no samples."""
     crossings = sum(1 for a, b in zip(samples, samples[1:]) if (a < 0) != (b < 0))

@@ -11,8 +11,8 @@ import time
 
 from harness import (DEAD_HOST, DEAD_PORT, DEAD_STATION, FIRST_ITEM, LIVE_NAME, LIVE_STATION,
                      PAUSE_BUTTON, PLAY_BUTTON, RECORD_BUTTON, STATION_COMBO, STOP_BUTTON,
-                     StationTestCase, hertz, make_folder, make_tone, read_wav, rms, wait_until,
-                     write_settings)
+                     StationTestCase, hertz, make_folder, make_tone, read_wav, rms, sounding,
+                     wait_until, write_settings)
 
 
 class PlaybackTest(StationTestCase):
@@ -120,7 +120,11 @@ class RecordingTest(StationTestCase):
                 wait_until(lambda: self.server_says("OPEN", count=True) > opened,
                            what="the station to be asked for")
 
-                samples = self.record(window, 2, folder)[3]
+                # Recording starts while the station may still be connecting: silence first. The
+                # mute server holds the first Play for a moment, and the clicks queue meanwhile:
+                # the recording is shorter then.
+                samples = sounding(self.record(window, 2, folder)[3])
+                self.assertGreater(len(samples), 4410)
                 self.assertAlmostEqual(hertz(samples), 1000, delta=100)
                 self.assertLess(self.sink.level(1.0), 0.002)
                 self.assertTrue(player.running())
