@@ -116,15 +116,17 @@ class RecordingTest(StationTestCase):
                 player, window = self.start_with_window(
                     folder, env=env, prefix=self.network.command([], cwd=folder))
                 opened = self.server_says("OPEN", count=True)
+                # The program gives a silent server two seconds from its start, not from Play.
+                time.sleep(2.5)
                 self.click(window, PLAY_BUTTON)
                 wait_until(lambda: self.server_says("OPEN", count=True) > opened,
                            what="the station to be asked for")
 
-                # Recording starts while the station may still be connecting: silence first. The
-                # mute server holds the first Play for a moment, and the clicks queue meanwhile:
-                # the recording is shorter then.
+                # Recording starts while the station may still be connecting: silence first.
+                # Had Play held the window, the clicks would have queued and the recording
+                # would hold far less than the two seconds it ran.
                 samples = sounding(self.record(window, 2, folder)[3])
-                self.assertGreater(len(samples), 4410)
+                self.assertGreater(len(samples), 44100)
                 self.assertAlmostEqual(hertz(samples), 1000, delta=100)
                 self.assertLess(self.sink.level(1.0), 0.002)
                 self.assertTrue(player.running())

@@ -9,8 +9,13 @@
 
 namespace platform::media {
 
+// The sound server is asked for at once, so that the first Play does not wait for it.
 AudioOutput::AudioOutput(OutputChoice choice, RenderCallback render)
-    : choice_(choice), render_(std::move(render)) {}
+    : choice_(choice), render_(std::move(render)) {
+    if (choice_ != OutputChoice::kSystem || std::getenv("SDL_AUDIODRIVER")) return;
+    server_ = std::make_unique<PulseOutput>();
+    server_->BeginConnecting();
+}
 
 AudioOutput::AudioOutput(std::unique_ptr<OutputDevice> device, RenderCallback render)
     : choice_(OutputChoice::kSilent), render_(std::move(render)), device_(std::move(device)) {}
@@ -48,12 +53,11 @@ void AudioOutput::StartDevice() {
 // accepts the connection and then says nothing would hold SDL's own connection to it for good:
 // SDL is tried only when no server was there at all.
 bool AudioOutput::StartSystemDevice() {
-    if (!std::getenv("SDL_AUDIODRIVER")) {
-        auto pulse = std::make_unique<PulseOutput>();
-        const PulseOutput& server = *pulse;
-        auto device = std::unique_ptr<OutputDevice>(std::move(pulse));
+    if (server_) {
+        const PulseOutput& server = *server_;
+        std::unique_ptr<OutputDevice> device = std::move(server_);
         if (Begin(device)) return true;
-        if (server.Unanswered()) return false;
+        if (server.Unanswered()) return false;  // `device` still holds it: Begin did not take it
     }
     auto sdl = std::unique_ptr<OutputDevice>(std::make_unique<SdlOutput>());
     return Begin(sdl);

@@ -16,6 +16,8 @@ enum class OutputChoice {
 // same pace, so positions, spectrum and the end of a file behave exactly as with sound. When
 // the sound server goes away while we play, the silent clock takes over. GUI thread, except
 // where noted.
+class PulseOutput;
+
 class AudioOutput {
  public:
     AudioOutput(OutputChoice choice, RenderCallback render);
@@ -57,6 +59,7 @@ class AudioOutput {
 
     OutputChoice choice_;
     RenderCallback render_;
+    std::unique_ptr<PulseOutput> server_;  // the sound server, connecting until Start
     std::unique_ptr<OutputDevice> device_;
     bool started_ = false;
     bool silent_ = true;

@@ -38,26 +38,39 @@ PulseOutput::~PulseOutput() {
     pa_threaded_mainloop_free(loop_);
 }
 
+// The connection is made in the background: by the time the listener first presses Play it is
+// usually there, and a server that never answers has long been given up.
+void PulseOutput::BeginConnecting() {
+    if (loop_) return;
+    loop_ = pa_threaded_mainloop_new();
+    if (!loop_) return;
+    answer_deadline_ = pa_rtclock_now() + kAnswerUsec;
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Vexa Radio");
+    if (!context_) return;
+    pa_context_set_state_callback(context_, &PulseOutput::OnContextState, this);
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+        pa_threaded_mainloop_start(loop_) < 0) {
+        failed_.store(true);
+    }
+}
+
 bool PulseOutput::Start(RenderCallback render) {
     render_ = std::move(render);
-    loop_ = pa_threaded_mainloop_new();
-    if (!loop_) return false;
+    BeginConnecting();
+    if (!loop_ || !context_) return false;
     Hold();
-    const bool started = Connect() && OpenStream();
+    const bool started = Connected() && OpenStream();
     Release();
     if (!started) DebugTrace("audio output: no sound server stream");
     return started;
 }
 
-bool PulseOutput::Connect() {
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Vexa Radio");
-    if (!context_) return false;
-    pa_context_set_state_callback(context_, &PulseOutput::OnContextState, this);
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
-    if (pa_threaded_mainloop_start(loop_) < 0) return false;
-    return WaitUntil([](const PulseOutput& self) {
-        return pa_context_get_state(self.context_) == PA_CONTEXT_READY;
-    });
+bool PulseOutput::Connected() {
+    return WaitUntil(
+        [](const PulseOutput& self) {
+            return pa_context_get_state(self.context_) == PA_CONTEXT_READY;
+        },
+        answer_deadline_);
 }
 
 bool PulseOutput::OpenStream() {
@@ -77,16 +90,18 @@ bool PulseOutput::OpenStream() {
                                    &volume, nullptr) < 0)
         return false;
     retry_ = pa_context_rttime_new(context_, PA_USEC_INVALID, &PulseOutput::OnRetry, this);
-    return WaitUntil([](const PulseOutput& self) {
-        return pa_stream_get_state(self.stream_) == PA_STREAM_READY;
-    });
+    return WaitUntil(
+        [](const PulseOutput& self) {
+            return pa_stream_get_state(self.stream_) == PA_STREAM_READY;
+        },
+        pa_rtclock_now() + kAnswerUsec);
 }
 
-// Held. Waits until `ready` holds, the connection fails, or the server has not answered in time.
-bool PulseOutput::WaitUntil(bool (*ready)(const PulseOutput&)) {
+// Held. Waits until `ready` holds, the connection fails, or the deadline passes.
+bool PulseOutput::WaitUntil(bool (*ready)(const PulseOutput&), pa_usec_t deadline) {
     gave_up_ = false;
-    pa_time_event* give_up = pa_context_rttime_new(context_, pa_rtclock_now() + kAnswerUsec,
-                                                   &PulseOutput::OnGiveUp, this);
+    pa_time_event* give_up =
+        pa_context_rttime_new(context_, deadline, &PulseOutput::OnGiveUp, this);
     while (!ready(*this) && !failed_.load() && !gave_up_) pa_threaded_mainloop_wait(loop_);
     pa_threaded_mainloop_get_api(loop_)->time_free(give_up);
     return ready(*this);

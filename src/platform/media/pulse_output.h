@@ -16,7 +16,10 @@ class PulseOutput final : public OutputDevice {
  public:
     ~PulseOutput() override;
 
-    // False when no server answers within a short wait or the stream cannot be made.
+    // Starts connecting to the server without waiting for it. Harmless when done already.
+    void BeginConnecting();
+    // False when no server answered within a short time of BeginConnecting, or the stream
+    // cannot be made; waits for what is still missing.
     bool Start(RenderCallback render) override;
     void Hold() override { pa_threaded_mainloop_lock(loop_); }
     void Release() override { pa_threaded_mainloop_unlock(loop_); }
@@ -28,9 +31,9 @@ class PulseOutput final : public OutputDevice {
     bool Unanswered() const { return gave_up_; }
 
  private:
-    bool Connect();
+    bool Connected();
     bool OpenStream();
-    bool WaitUntil(bool (*ready)(const PulseOutput&));
+    bool WaitUntil(bool (*ready)(const PulseOutput&), pa_usec_t deadline);
     void Refill();
     void AskAgainSoon();
     void ApplyGain();
@@ -49,6 +52,7 @@ class PulseOutput final : public OutputDevice {
     // Frames written since the last flush: the queue, for as long as the server has not yet
     // told where it plays.
     std::uint64_t written_since_flush_ = 0;
+    pa_usec_t answer_deadline_ = 0;
     bool gave_up_ = false;
     std::atomic<bool> failed_{false};
 };
