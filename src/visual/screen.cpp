@@ -37,7 +37,11 @@ bool OpenVisualScreen() {
     return true;
 }
 
+// While the window cannot be seen (minimised, or buried under other windows) the probe reads
+// whatever lies over it: the screen is left open, so that it draws the moment the window shows
+// again instead of staying blank until the next tick.
 void ProbeTick() {
+    if (Screen.ScreenOpen && !FrameWillShow()) return;
     if (ProbeDesktopPixel(kProbeX, kProbeY, common::WindowId::MainWindow)) {
         if (Screen.ScreenOpen) CloseVisualScreen();
     } else if (!Screen.ScreenOpen) {

@@ -196,9 +196,11 @@ TEST_F(VisualTest, TheProbeClosesTheScreenOverBlackAndReopensItOverAnythingElse)
         Colour probe;
         bool fails_to_open;
         int open_after;
+        bool seen = true;
     };
     const Step steps[] = {
         {"very dark red is not black", Rgb(1, 0, 0), false, 1},
+        {"a minimised window leaves its screen open", kBlack, false, 1, false},
         {"black closes", kBlack, false, 0},
         {"black again changes nothing", kBlack, false, 0},
         {"a failed opening leaves it closed", Rgb(90, 90, 90), true, 0},
@@ -210,6 +212,7 @@ TEST_F(VisualTest, TheProbeClosesTheScreenOverBlackAndReopensItOverAnythingElse)
         SCOPED_TRACE(step.what);
         ProbeReads(step.probe);
         surface.open_fails = step.fails_to_open;
+        surface.can_be_seen = step.seen;
         surface.sprites.clear();
         const bool was_open = Screen.ScreenOpen;
 
