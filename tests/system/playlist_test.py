@@ -21,15 +21,22 @@ def start_with_two_files(test, x, y):
     return sink, folder, player, test.display.wait_for_window("Vexa Radio")
 
 
+def play_the_first_of_two_files(test):
+    """The player with two files, its window at (0, 0), the first file chosen in the playlist
+    window and heard: (sink, player, main window)."""
+    sink, _, player, main = start_with_two_files(test, x=0, y=0)
+    playlist = test.open_playlist(main)
+    test.display.click(*test.at(playlist, FIRST_ITEM))
+    test.display.click(*test.at(main, PLAY_BUTTON))
+    sink.wait_for_tone(440)
+    return sink, player, main
+
+
 class MinimisedPlaylistTest(PlayerTestCase):
     window_manager = True  # minimising is the window manager's
 
     def test_a_playlist_plays_through_while_the_window_is_minimised(self):
-        sink, _, player, main = start_with_two_files(self, x=0, y=0)
-        playlist = self.open_playlist(main)
-        self.display.click(*self.at(playlist, FIRST_ITEM))
-        self.display.click(*self.at(main, PLAY_BUTTON))
-        sink.wait_for_tone(440)
+        sink, player, main = play_the_first_of_two_files(self)
 
         self.display.xdotool("windowminimize", main)
         wait_until(lambda: "IsUnMapped" in self.display.run("xwininfo", "-id", str(main)).stdout,
@@ -42,11 +49,7 @@ class MinimisedPlaylistTest(PlayerTestCase):
 
 class SoundServerGoneTest(PlayerTestCase):
     def test_when_the_sound_server_goes_away_the_playlist_plays_on_unheard(self):
-        sink, _, player, main = start_with_two_files(self, x=0, y=0)
-        playlist = self.open_playlist(main)
-        self.display.click(*self.at(playlist, FIRST_ITEM))
-        self.display.click(*self.at(main, PLAY_BUTTON))
-        sink.wait_for_tone(440)
+        sink, player, main = play_the_first_of_two_files(self)
         self.display.wait_for_window("low.mp3")
 
         stop(sink.daemon)
