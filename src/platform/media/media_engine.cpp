@@ -185,7 +185,7 @@ ChannelHandle MediaEngine::PlaySound(SoundHandle sound, bool paused) {
     const ChannelHandle handle = ++next_play_ == 0 ? ++next_play_ : next_play_;
     {
         AudioOutput::Held held(output_);
-        DropQueued();
+        DropQueued(HeardFrame());
         std::lock_guard lock(channel_->mutex);
         replaced = std::move(channel_->source);
         std::shared_ptr<Opening> waiting = slot->source ? nullptr : slot->opening;
@@ -232,14 +232,14 @@ void MediaEngine::SetPaused(ChannelHandle channel, bool paused) {
     if (paused) {
         TakeBackQueued();
     } else {
-        DropQueued();
+        DropQueued(HeardFrame());
     }
     channel_->paused = paused;
 }
 
 std::shared_ptr<MediaSource> MediaEngine::DetachChannel() {
     AudioOutput::Held held(output_);
-    DropQueued();
+    DropQueued(HeardFrame());
     std::lock_guard lock(channel_->mutex);
     channel_->handle.store(0);
     channel_->sound = 0;
@@ -261,8 +261,9 @@ int MediaEngine::PositionMs(ChannelHandle channel) {
     std::lock_guard lock(channel_->mutex);
     if (!channel_->source) return 0;
     const int length = channel_->source->LengthMs();
-    if (Finished()) return length;
-    const std::uint64_t unheard = history_.ChannelFramesFrom(HeardFrame());
+    const std::uint64_t heard = HeardFrame();
+    if (Finished(heard)) return length;
+    const std::uint64_t unheard = history_.ChannelFramesFrom(heard);
     const int played = FramesToMs(channel_->consumed_frames - unheard);
     return length > 0 ? std::min(played, length) : played;
 }
@@ -272,9 +273,9 @@ void MediaEngine::Spectrum(ChannelHandle channel, float* values) {
     bool playing = false;
     {
         AudioOutput::Held held(output_);
-        playing = IsCurrent(channel) && !channel_->paused && !Finished();
-        if (playing)
-            history_.LeftBefore(HeardFrame(), moment_.data(), static_cast<int>(moment_.size()));
+        const std::uint64_t heard = HeardFrame();
+        playing = IsCurrent(channel) && !channel_->paused && !Finished(heard);
+        if (playing) history_.LeftBefore(heard, moment_.data(), static_cast<int>(moment_.size()));
     }
     if (!playing) {
         std::fill(values, values + kSpectrumSize, 0.0f);
@@ -374,11 +375,12 @@ std::uint64_t MediaEngine::HeardFrame() {
     return heard_;
 }
 
-bool MediaEngine::Finished() { return channel_->drained && HeardFrame() >= channel_->end_frame; }
+bool MediaEngine::Finished(std::uint64_t heard) const {
+    return channel_->drained && heard >= channel_->end_frame;
+}
 
 // What the output still had is never heard; what is handed next takes its place.
-void MediaEngine::DropQueued() {
-    const std::uint64_t heard = HeardFrame();
+void MediaEngine::DropQueued(std::uint64_t heard) {
     output_.Flush();
     history_.Truncate(heard);
 }
@@ -396,7 +398,7 @@ void MediaEngine::TakeBackQueued() {
         channel_->consumed_frames -= history_.ChannelFramesFrom(heard);
         channel_->drained = false;
     }
-    DropQueued();
+    DropQueued(heard);
 }
 
 void MediaEngine::TapUpTo(std::uint64_t heard) {

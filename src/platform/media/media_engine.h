@@ -110,8 +110,10 @@ class MediaEngine final : public AudioEngine {
     int SilenceAhead(std::uint64_t heard, int frames) const;
     // The following run with the output held, or inside Render.
     std::uint64_t HeardFrame();
-    bool Finished();
-    void DropQueued();
+    // A file is finished once its last frame is heard.
+    bool Finished(std::uint64_t heard) const;
+    // Drops what the output has queued beyond the frame heard.
+    void DropQueued(std::uint64_t heard);
     void TakeBackQueued();
     void TapUpTo(std::uint64_t heard);
     void SetTap(CaptureSource::Deliver deliver);
