@@ -1,6 +1,5 @@
 #include "app/event_loop.h"
 
-#include <algorithm>
 #include <iterator>
 
 #include "app/exit_program.h"
@@ -99,10 +98,14 @@ void RunPerPassTail() {
     visual::PresentFrame();
 }
 
+// While frames are shown, the present's sleep until the frame is due is the one sleep of a pass:
+// waiting for events until then would cost a timer's start, expiry and stop on every frame, more
+// than drawing the frame. An event arriving meanwhile is taken on the next pass, within a
+// refresh period.
 int PassWaitMs() {
-    const int frame_due = platform::TheSurface().MsUntilNextFrame();
-    if (frame_due == platform::Surface::kNoFrame) return kIdlePassWaitMs;
-    return std::max(kPassWaitMs, frame_due);
+    return platform::TheSurface().MsUntilNextFrame() == platform::Surface::kNoFrame
+               ? kIdlePassWaitMs
+               : 0;
 }
 
 void RunPass() {

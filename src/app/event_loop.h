@@ -4,16 +4,13 @@
 
 namespace app {
 
-// The wait for an event in a pass when a frame is due now; while the visualisation runs, a pass
-// waits until its next frame is due instead.
-constexpr int kPassWaitMs = 2;
 // The wait when no frame will be shown (the screen is closed or cannot be seen): what still
 // needs the passes (the end of a file, the position bar, a station that does not answer) is
 // served well at 20 passes a second, and clicks and timers end the wait at once.
 constexpr int kIdlePassWaitMs = 50;
 
-// How long this pass waits for an event: until the surface's next frame is due, at least
-// kPassWaitMs; kIdlePassWaitMs when no frame will be shown.
+// How long this pass waits for an event: not at all while frames are shown (the present paces
+// the loop), kIdlePassWaitMs when no frame will be shown.
 int PassWaitMs();
 // One pass: wait for at most one event, dispatch it, then run the per-pass tail.
 void RunPass();

@@ -35,8 +35,6 @@ class Surface {
     virtual void Present() = 0;
     // How long until the next frame is due, in milliseconds rounded up; 0 when it is due now;
     // kNoFrame when no frame will be shown (no screen is open, or its window cannot be seen).
-    // The event loop waits for events that long rather than sleeping in Present, so that an
-    // event arriving meanwhile is taken at once.
     virtual int MsUntilNextFrame() const = 0;
     static constexpr int kNoFrame = -1;
     virtual void Clear(common::Colour colour) = 0;

@@ -58,7 +58,9 @@ void DrawWaveText(int x, int y, const std::string& text, int red, int green, int
     StepWavePhase();
     if (!FrameWillShow()) return;
     int offset = kFirstOffset;
-    for (std::size_t at = 0; at < text.size();) {
+    // A character whose cell starts past the screen's right edge draws nothing, nor do the ones
+    // after it; a long station title is mostly there.
+    for (std::size_t at = 0; at < text.size() && x + offset < kScreenWidth;) {
         const std::size_t length = common::Utf8SequenceLength(text, at);
         const std::string character = text.substr(at, length);
         surface.DrawText(x + offset, y + WaveOffset(offset), character, colour);

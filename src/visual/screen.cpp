@@ -9,7 +9,6 @@ namespace {
 
 constexpr int kScreenX = 4;
 constexpr int kScreenY = 4;
-constexpr int kScreenWidth = 290;
 constexpr int kScreenHeight = 50;
 // Just below the screen: covered by another window with black there, the screen closes.
 constexpr int kProbeX = 50;

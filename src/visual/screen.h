@@ -11,6 +11,8 @@ struct ScreenState {
 };
 extern ScreenState Screen;
 
+constexpr int kScreenWidth = 290;
+
 void ResetScreen();
 // Brings the drawing layer up; false when the display cannot carry it.
 bool InitialiseDrawingLayer();

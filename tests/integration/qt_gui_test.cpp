@@ -218,8 +218,15 @@ TEST_F(QtGuiTest, TheProgressBarRepaintsAtOnceOnlyWhenItsLookChanges) {
     gui.SetControlState(ControlId::PositionBar, 50001);
     EXPECT_EQ(counter.paints, 1);
     EXPECT_EQ(gui.ControlState(ControlId::PositionBar), 50001);
+    // Steps each smaller than a pixel still move the bar once they add up to one.
+    for (int value = 50100; value <= 60000; value += 100)
+        gui.SetControlState(ControlId::PositionBar, value);
+    EXPECT_GT(counter.paints, 1);
+    EXPECT_EQ(gui.ControlState(ControlId::PositionBar), 60000);
+    const int paints = counter.paints;
     gui.SetControlState(ControlId::PositionBar, 0);
-    EXPECT_EQ(counter.paints, 2);
+    EXPECT_EQ(counter.paints, paints + 1);
+    EXPECT_EQ(gui.ControlState(ControlId::PositionBar), 0);
 }
 
 // Qt shows an empty range as moving "busy" stripes; a file of length 0 must show an empty bar.

@@ -129,8 +129,8 @@ TEST_F(QtSurfaceTest, TheMarqueeFontIsComicNeueElseAPlainSansSerif) {
     }
 }
 
-// The loop waits for events until MsUntilNextFrame; a Present that comes earlier (an event cut
-// the wait short) sleeps the rest itself, so no frame is shown before it is due.
+// A Present that comes before the frame is due sleeps until it is, so that no frame is shown
+// early.
 TEST_F(QtSurfaceTest, TheNextFrameIsDueOneRefreshPeriodAfterTheLast) {
     EXPECT_EQ(surface.MsUntilNextFrame(), QtSurface::kNoFrame);  // no screen
     ASSERT_TRUE(surface.OpenScreen(WindowId::MainWindow, 4, 4, 290, 50));
@@ -182,6 +182,35 @@ TEST_F(QtSurfaceTest, TextPaintsOnlyItsGlyphsInItsColour) {
     EXPECT_LT(background, 290 * 50 - 20);
     EXPECT_GT(surface.TextWidth("W"), 8);
     EXPECT_EQ(surface.TextWidth(""), 0);
+}
+
+// Characters are kept by their code for the last colour asked for: a change of colour or of font
+// must still show in what is drawn and measured.
+TEST_F(QtSurfaceTest, ACharacterIsDrawnInEachColourAskedForAndMeasuredInTheCurrentFont) {
+    ASSERT_TRUE(surface.LoadFont("Comic Sans MS", 12));
+    ASSERT_TRUE(surface.OpenScreen(WindowId::MainWindow, 4, 4, 290, 50));
+    const Colour colours[] = {Rgb(250, 0, 0), Rgb(0, 250, 0), Rgb(250, 0, 0)};
+    for (int i = 0; i < 3; ++i) surface.DrawText(10 + 40 * i, 10, "W", colours[i]);
+
+    const QImage& frame = surface.BackBuffer();
+    for (int i = 0; i < 3; ++i) {
+        const QRgb wanted = qRgb(Red(colours[i]), Green(colours[i]), Blue(colours[i]));
+        int in_colour = 0;
+        int in_another = 0;  // a channel the colour has none of
+        for (int y = 0; y < 50; ++y) {
+            for (int x = 40 * i; x < 40 * (i + 1); ++x) {
+                const QRgb p = frame.pixel(x, y);
+                if ((p & 0xFFFFFF) == (wanted & 0xFFFFFF)) ++in_colour;
+                if ((qRed(wanted) == 0 && qRed(p) > 0) || (qGreen(wanted) == 0 && qGreen(p) > 0))
+                    ++in_another;
+            }
+        }
+        EXPECT_GT(in_colour, 0) << "character " << i;
+        EXPECT_EQ(in_another, 0) << "character " << i;
+    }
+    const int width = surface.TextWidth("W");
+    ASSERT_TRUE(surface.LoadFont("Comic Sans MS", 24));
+    EXPECT_GT(surface.TextWidth("W"), width);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ import re
 import shlex
 
 from harness import (DEAD_PORT, DEAD_STATION, LIVE_PORT, LIVE_STATION, PLAY_BUTTON,
-                     STATION_COMBO, StationTestCase, wait_until, write_settings)
+                     StationTestCase, wait_until, write_settings)
 
 DEAD_ADDRESS = re.escape("http://icecast.radiofrance.fr/fbbourgogne-midfi.mp3")
 LIVE_ADDRESS = re.escape("http://relay1.bide-et-musique.com:9100/")
@@ -41,12 +41,6 @@ class DebugTraceTest(StationTestCase):
             return wait_until(enough, timeout=15, what=what)
         except AssertionError as error:
             raise AssertionError(f"{error}; the trace:\n{self.trace()}") from None
-
-    def play_the_station_above(self, window):
-        self.click(window, STATION_COMBO)
-        self.display.xdotool("key", "Escape")
-        self.display.xdotool("key", "Up")
-        self.click(window, PLAY_BUTTON)
 
     def test_the_trace_tells_why_a_station_did_not_open_and_where_the_sound_goes(self):
         player, window = self.start_traced(DEAD_STATION, "1")
@@ -92,7 +86,7 @@ class DebugTraceTest(StationTestCase):
                 self.click(window, PLAY_BUTTON)
                 # The refused open, the device and the live station's open: all traced by now
                 # if the switch were on.
-                self.play_the_station_above(window)
+                self.choose_station_by_key(window, "Up")
                 self.sink.wait_for_sound(timeout=10)
                 player.stop()
                 self.assertEqual(self.trace(), "")

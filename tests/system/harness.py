@@ -380,6 +380,17 @@ class StationTestCase(PlayerTestCase):
     def click(self, window, point):
         self.display.click(*self.at(window, point))
 
+    def choose_station_by_key(self, window, key):
+        """Moves the station list one row with the keyboard ("Up" or "Down") and plays that
+        station. The list's popup is closed first; a key pressed before the program has shown it
+        would reach the popup instead of the list."""
+        self.click(window, STATION_COMBO)
+        wait_until(self.display.find_untitled_window, what="the station list")
+        self.display.xdotool("key", "Escape")
+        wait_until(lambda: self.display.find_untitled_window() is None, what="the list to close")
+        self.display.xdotool("key", key)
+        self.click(window, PLAY_BUTTON)
+
     def drag_volume(self, window, start, end):
         self.display.drag(self.at(window, (VOLUME_X, volume_height(start))),
                           self.at(window, (VOLUME_X, volume_height(end))))

@@ -10,7 +10,7 @@ import socket
 import time
 
 from harness import (DEAD_HOST, DEAD_PORT, DEAD_STATION, FIRST_ITEM, LIVE_NAME, LIVE_STATION,
-                     PAUSE_BUTTON, PLAY_BUTTON, RECORD_BUTTON, STATION_COMBO, STOP_BUTTON,
+                     PAUSE_BUTTON, PLAY_BUTTON, RECORD_BUTTON, STOP_BUTTON,
                      StationTestCase, hertz, make_folder, make_tone, read_wav, rms, sounding,
                      wait_until, write_settings)
 
@@ -61,10 +61,7 @@ class PlaybackTest(StationTestCase):
         self.assertIsNone(self.display.find_window("Erreur"))
 
         # Choose the station above it in the list with the keyboard, then play it.
-        self.click(window, STATION_COMBO)
-        self.display.xdotool("key", "Escape")
-        self.display.xdotool("key", "Up")
-        self.click(window, PLAY_BUTTON)
+        self.choose_station_by_key(window, "Up")
         self.sink.wait_for_sound(timeout=15)
         self.display.wait_for_window(LIVE_NAME)
         self.assertTrue(player.running())
@@ -151,12 +148,6 @@ class FailedOpenTest(StationTestCase):
     sound under the new title."""
     window_manager = True
 
-    def play_the_station_below(self, window):
-        self.click(window, STATION_COMBO)
-        self.display.xdotool("key", "Escape")
-        self.display.xdotool("key", "Down")
-        self.click(window, PLAY_BUTTON)
-
     def test_a_station_that_refuses_or_answers_404_silences_the_one_playing(self):
         player, window = self.start_player(LIVE_STATION)
         for answer in ("refused", "404"):
@@ -166,16 +157,13 @@ class FailedOpenTest(StationTestCase):
                 self.click(window, PLAY_BUTTON)
                 self.sink.wait_for_tone(1000, timeout=5)
 
-                self.play_the_station_below(window)
+                self.choose_station_by_key(window, "Down")
                 self.display.wait_for_window("Bourgogne Coloriage FM (Montbard)", timeout=15)
                 self.sink.wait_for_silence()
                 wait_until(lambda: self.server_says("CLOSE"), what="the old connection to end")
 
                 # Back to the live station: Pause and Stop reach what is heard.
-                self.click(window, STATION_COMBO)
-                self.display.xdotool("key", "Escape")
-                self.display.xdotool("key", "Up")
-                self.click(window, PLAY_BUTTON)
+                self.choose_station_by_key(window, "Up")
                 self.sink.wait_for_tone(1000, timeout=5)
                 self.pause_resume_stop(window)
         self.assertTrue(player.running())

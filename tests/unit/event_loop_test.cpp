@@ -27,7 +27,7 @@ class EventLoopTest : public fakes::ProgramTest {
     }
 };
 
-TEST_F(EventLoopTest, EachPassWaitsTwoMillisecondsAndTakesExactlyOneEvent) {
+TEST_F(EventLoopTest, EachPassTakesExactlyOneEvent) {
     gui.queue = {{EventKind::ControlEvent, WindowId::MainWindow, ControlId::PlayButton},
                  {EventKind::ControlEvent, WindowId::MainWindow, ControlId::StopButton},
                  {EventKind::ControlEvent, WindowId::MainWindow, ControlId::PositionBar}};
@@ -35,13 +35,12 @@ TEST_F(EventLoopTest, EachPassWaitsTwoMillisecondsAndTakesExactlyOneEvent) {
     ASSERT_EQ(PassResult(), std::nullopt);
 
     EXPECT_EQ(gui.waits, 1);
-    EXPECT_EQ(log.calls.front(), "gui.WaitWindowEvent 2");
     EXPECT_EQ(gui.queue.size(), 2u);
 }
 
-// The loop sleeps once per frame, in its wait for events, so that an event arriving before the
-// frame is due is taken at once; Present only sleeps what an event cut short.
-TEST_F(EventLoopTest, APassWaitsForEventsUntilTheNextFrameIsDue) {
+// While frames are shown the loop sleeps once per frame, in the present: a pass takes only the
+// events already there.
+TEST_F(EventLoopTest, WhileFramesAreShownThePresentAloneSleeps) {
     gui.clock = surface.clock = &system.steady_ms;
     surface.frame_period_ms = 16;
     ASSERT_TRUE(visual::Screen.ScreenOpen);
@@ -49,20 +48,21 @@ TEST_F(EventLoopTest, APassWaitsForEventsUntilTheNextFrameIsDue) {
     // The screen opened before the clock was set: the first two frames set the schedule.
     for (int pass = 0; pass < 2; ++pass) ASSERT_EQ(PassResult(), std::nullopt);
     const std::int64_t idle_start = system.steady_ms;
+    const std::int64_t slept_before = surface.slept_in_present_ms;
     log.calls.clear();
     for (int pass = 0; pass < 10; ++pass) ASSERT_EQ(PassResult(), std::nullopt);
     const auto waits = std::count_if(log.calls.begin(), log.calls.end(), [](const auto& call) {
         return call.starts_with("gui.WaitWindowEvent");
     });
     EXPECT_EQ(waits, 10);
-    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "gui.WaitWindowEvent 16"), 10);
-    EXPECT_EQ(surface.slept_in_present_ms, 0);
+    EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "gui.WaitWindowEvent 0"), 10);
     const std::int64_t idle_end = system.steady_ms;
     EXPECT_EQ(idle_end - idle_start, 160);
+    EXPECT_EQ(surface.slept_in_present_ms - slept_before, 160);
 
     gui.queue = {{EventKind::ControlEvent, WindowId::MainWindow, ControlId::PositionBar}};
     ASSERT_EQ(PassResult(), std::nullopt);
-    EXPECT_EQ(surface.slept_in_present_ms, 16);
+    EXPECT_TRUE(gui.queue.empty());
     EXPECT_EQ(system.steady_ms, idle_end + 16);
 
     // A window that cannot be seen (minimised) and a closed screen show no frame: the passes

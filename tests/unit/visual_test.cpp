@@ -103,6 +103,17 @@ TEST_F(VisualTest, EachCharacterRidesTheWaveWhereTheMeasuredWidthsPutIt) {
     EXPECT_EQ(dy(10), 28);  // sin(1.2) * 25 + 5 = 28.3
 }
 
+// Every character after one that starts past the screen's right edge starts further right.
+TEST_F(VisualTest, NoCharacterIsDrawnPastTheScreensRightEdge) {
+    surface.character_width = 7;
+
+    visual::DrawWaveText(265, 5, "ABCDE", 10, 200, 250);  // at 275, 282, 289, 296, 303
+
+    std::vector<int> drawn_at;
+    for (const auto& text : surface.texts) drawn_at.push_back(text.x);
+    EXPECT_EQ(drawn_at, (std::vector<int>{275, 282, 289}));
+}
+
 TEST_F(VisualTest, WhileTheScreenIsClosedTheTextMovesButNeitherDrawsNorWaves) {
     ProbeReads(kBlack);
     Tick();

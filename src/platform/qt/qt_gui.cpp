@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QMouseEvent>
-#include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTimerEvent>
@@ -43,12 +42,6 @@ void SetWidgetColours(QWidget* widget, common::Colour text, common::Colour backg
         palette.setColor(role, ToQColor(background));
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
-}
-
-// Qt draws a range without room (a file of length 0) as moving "busy" stripes: such a bar gets
-// one step of room instead, so it shows empty.
-void SetBarRange(QProgressBar& bar, int minimum, int maximum) {
-    bar.setRange(minimum, maximum > minimum ? maximum : minimum + 1);
 }
 
 // The lowest selected row, as the program reads a list's state.
@@ -236,11 +229,10 @@ void QtGui::CreateProgressBar(ControlId control, int x, int y, int width, int he
                               int maximum) {
     QWidget* parent = WindowWidget(current_window_);
     if (!parent) return;
-    auto* bar = new QProgressBar(parent);
+    auto* bar = new PositionBar(parent);
     bar->setGeometry(x, y, width, height);
-    SetBarRange(*bar, minimum, maximum);
-    bar->setValue(minimum);
-    bar->setTextVisible(false);
+    bar->SetRange(minimum, maximum);
+    bar->SetExactValue(minimum);
     bar->show();
     Register(control, bar);
 }
@@ -340,7 +332,7 @@ std::string QtGui::ItemText(ControlId control, int index) const {
 void QtGui::SetControlRange(ControlId control, int minimum, int maximum) {
     QWidget* widget = ControlWidget(control);
     const QSignalBlocker blocker(widget);
-    if (auto* bar = qobject_cast<QProgressBar*>(widget)) SetBarRange(*bar, minimum, maximum);
+    if (auto* bar = dynamic_cast<PositionBar*>(widget)) bar->SetRange(minimum, maximum);
     if (auto* slider = qobject_cast<QSlider*>(widget)) slider->setRange(minimum, maximum);
 }
 
@@ -371,11 +363,11 @@ void QtGui::SetControlState(ControlId control, int value) {
         combo->setCurrentIndex(value >= 0 && value < combo->count() ? value : -1);
     } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
         slider->setValue(value);
-    } else if (auto* bar = qobject_cast<QProgressBar*>(widget)) {
+    } else if (auto* bar = dynamic_cast<PositionBar*>(widget)) {
         // The bar repaints itself at once when the new value moves it by a visible step; the
         // position changes on every pass of a playing file, and a forced repaint each time
         // would redraw the styled bar (on Qt's worker threads) at the display's refresh rate.
-        bar->setValue(value);
+        bar->SetExactValue(value);
     } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
         list->clearSelection();
         if (value >= 0 && value < list->count()) list->item(value)->setSelected(true);
@@ -387,7 +379,7 @@ int QtGui::ControlState(ControlId control) const {
     QWidget* widget = ControlWidget(control);
     if (auto* combo = qobject_cast<QComboBox*>(widget)) return combo->currentIndex();
     if (auto* slider = qobject_cast<QSlider*>(widget)) return slider->value();
-    if (auto* bar = qobject_cast<QProgressBar*>(widget)) return bar->value();
+    if (auto* bar = dynamic_cast<PositionBar*>(widget)) return bar->ExactValue();
     if (auto* list = qobject_cast<QListWidget*>(widget)) return LowestSelectedRow(*list);
     return 0;
 }

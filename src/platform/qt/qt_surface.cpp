@@ -15,11 +15,12 @@
 
 namespace platform::qt {
 
-// The child area: shows the front buffer, lets the mouse through to the window, and never has
-// its background erased (a repaint shows the last frame again).
+// The child area: shows the last frame, lets the mouse through to the window, and never has its
+// background erased (a repaint shows the last frame again).
 class ScreenArea final : public QWidget {
  public:
-    ScreenArea(QWidget* parent, const QImage& frame) : QWidget(parent), frame_(frame) {
+    ScreenArea(QWidget* parent, std::function<QImage()> last_frame)
+        : QWidget(parent), last_frame_(std::move(last_frame)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_OpaquePaintEvent);
         setAttribute(Qt::WA_NoSystemBackground);
@@ -28,11 +29,11 @@ class ScreenArea final : public QWidget {
  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.drawImage(0, 0, frame_);
+        painter.drawImage(0, 0, last_frame_());
     }
 
  private:
-    const QImage& frame_;
+    std::function<QImage()> last_frame_;
 };
 
 namespace {
@@ -103,7 +104,9 @@ void Blend(const QImage& glyph, const QRect& ink, QImage& target, int x, int y) 
 
 }  // namespace
 
-QtSurface::QtSurface(WindowWidgetLookup window_widget) : window_widget_(std::move(window_widget)) {}
+QtSurface::QtSurface(WindowWidgetLookup window_widget) : window_widget_(std::move(window_widget)) {
+    ForgetText();
+}
 
 QtSurface::~QtSurface() { CloseScreen(); }
 
@@ -129,8 +132,7 @@ bool QtSurface::LoadFont(const std::string& face, int points) {
         {QString::fromStdString(face), QStringLiteral("Comic Neue"), QStringLiteral("sans-serif")});
     font_.setStyleHint(QFont::SansSerif);
     font_.setPixelSize(static_cast<int>(std::lround(points * dpi / 72.0)));
-    glyphs_.clear();
-    widths_.clear();
+    ForgetText();
     return true;
 }
 
@@ -142,7 +144,7 @@ bool QtSurface::OpenScreen(common::WindowId window, int x, int y, int width, int
     back_.fill(Qt::black);
     front_ = back_.copy();
     parent_ = parent;
-    area_ = new ScreenArea(parent, front_);
+    area_ = new ScreenArea(parent, [this] { return LastFrame(); });
     area_->setGeometry(x, y, width, height);
     area_->show();
     output_ = X11FrameOutput::Create(*area_);
@@ -178,21 +180,30 @@ void QtSurface::Present() {
         return;
     }
     if (!CanBeSeen()) return;
-    std::memcpy(front_.bits(), back_.constBits(), static_cast<std::size_t>(back_.sizeInBytes()));
     std::this_thread::sleep_until(next_frame_);
     Show();
     ScheduleNextFrame();
 }
 
-// The front buffer stays what the area paints, so a repaint of the window by Qt shows the last
-// frame too.
+// Memory shared with the server keeps the last frame for the area's repaints; elsewhere the
+// front buffer does.
 void QtSurface::Show() {
     FollowWindow();
+    if (output_ && output_->Shared()) {
+        output_->Put(back_);
+        return;
+    }
+    std::memcpy(front_.bits(), back_.constBits(), static_cast<std::size_t>(back_.sizeInBytes()));
     if (output_) {
         output_->Put(front_);
     } else {
         area_->repaint();
     }
+}
+
+QImage QtSurface::LastFrame() const {
+    QImage shared = output_ ? output_->LastFrame() : QImage();
+    return shared.isNull() ? front_ : shared;
 }
 
 // Qt makes a new X window when a window's kind changes: the output and the watch move to it.
@@ -202,9 +213,7 @@ void QtSurface::FollowWindow() {
     if (cover_watch_ && !cover_watch_->StillFor(top)) cover_watch_ = X11CoverWatch::Create(top);
 }
 
-// Absolute deadlines keep the pace from drifting; a late frame starts a new schedule. The loop
-// waits for events until the deadline, so the sleep before the next frame is only left to do
-// when an event cut that wait short.
+// Absolute deadlines keep the pace from drifting; a late frame starts a new schedule.
 void QtSurface::ScheduleNextFrame() {
     const auto now = std::chrono::steady_clock::now();
     next_frame_ += frame_period_;
@@ -260,16 +269,47 @@ bool QtSurface::DrawText(int x, int y, const std::string& text, common::Colour c
 }
 
 int QtSurface::TextWidth(const std::string& text) {
+    const int code = AsciiCode(text);
+    if (code >= 0 && ascii_.widths[code] >= 0) return ascii_.widths[code];
     auto found = widths_.find(text);
-    if (found != widths_.end()) return found->second;
-    const int width = QFontMetrics(font_).horizontalAdvance(QString::fromStdString(text));
-    widths_.emplace(text, width);
+    const int width = found != widths_.end()
+                          ? found->second
+                          : QFontMetrics(font_).horizontalAdvance(QString::fromStdString(text));
+    if (found == widths_.end()) widths_.emplace(text, width);
+    if (code >= 0) ascii_.widths[code] = width;
     return width;
+}
+
+// The title asks for its characters one at a time, every frame: a single ASCII character is
+// found by its code rather than by hashing a string.
+int QtSurface::AsciiCode(const std::string& text) {
+    if (text.size() != 1) return -1;
+    const auto code = static_cast<unsigned char>(text[0]);
+    return code < kAsciiCodes ? code : -1;
+}
+
+void QtSurface::ForgetText() {
+    glyphs_.clear();
+    widths_.clear();
+    ascii_.glyphs.fill(nullptr);
+    ascii_.widths.fill(-1);
+}
+
+const QtSurface::Glyph& QtSurface::GlyphFor(const std::string& text, common::Colour colour) {
+    const int code = AsciiCode(text);
+    if (code >= 0 && ascii_.colour == colour && ascii_.glyphs[code]) return *ascii_.glyphs[code];
+    const Glyph& glyph = RenderedGlyph(text, colour);
+    if (code >= 0) {
+        if (ascii_.colour != colour) ascii_.glyphs.fill(nullptr);
+        ascii_.colour = colour;
+        ascii_.glyphs[code] = &glyph;
+    }
+    return glyph;
 }
 
 // Rendered once per text and colour: laying text out every frame would cost far more than the
 // rest of the frame.
-const QtSurface::Glyph& QtSurface::GlyphFor(const std::string& text, common::Colour colour) {
+const QtSurface::Glyph& QtSurface::RenderedGlyph(const std::string& text, common::Colour colour) {
     auto& glyphs = glyphs_[colour];
     auto found = glyphs.find(text);
     if (found != glyphs.end()) return found->second;

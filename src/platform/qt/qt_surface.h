@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPointer>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -20,13 +21,12 @@ class ScreenArea;
 // Finds the widget of a window the toolkit layer opened; null when it is not open.
 using WindowWidgetLookup = std::function<QWidget*(common::WindowId)>;
 
-// The software drawing layer: a mouse-transparent child widget showing a front buffer, a back
+// The software drawing layer: a mouse-transparent child widget showing the last frame, a back
 // buffer drawn into between presents, sprites as small images and text from a glyph cache.
-// Presenting copies the back buffer to the front, waits for the frame's time (one refresh period
-// after the last, on an absolute deadline, which the event loop learns from MsUntilNextFrame) and
-// sends it to the display at once (straight to the X window where it can, else by a synchronous
-// repaint). No frame is shown while the window cannot be seen: unmapped, minimised, or wholly
-// covered by other windows.
+// Presenting waits for the frame's time (one refresh period after the last, on an absolute
+// deadline) and sends it to the display at once (straight to the X window where it can, else by a
+// synchronous repaint). No frame is shown while the window cannot be seen: unmapped, minimised, or
+// wholly covered by other windows.
 class QtSurface final : public Surface {
  public:
     explicit QtSurface(WindowWidgetLookup window_widget);
@@ -56,8 +56,20 @@ class QtSurface final : public Surface {
         QImage image;  // premultiplied ARGB, the cell's top-left at (0, 0)
         QRect ink;     // the part of the cell with any colour; empty for a blank
     };
+    static constexpr int kAsciiCodes = 128;
+    // The glyphs of single ASCII characters in the last colour asked for, and their widths (-1
+    // until measured); they point into the maps below.
+    struct AsciiCache {
+        common::Colour colour = 0;
+        std::array<const Glyph*, kAsciiCodes> glyphs{};
+        std::array<int, kAsciiCodes> widths{};
+    };
+    static int AsciiCode(const std::string& text);
+    void ForgetText();
     const Glyph& GlyphFor(const std::string& text, common::Colour colour);
+    const Glyph& RenderedGlyph(const std::string& text, common::Colour colour);
     void Show();
+    QImage LastFrame() const;
     void FollowWindow();
     void ScheduleNextFrame();
     bool CanBeSeen() const;
@@ -69,13 +81,14 @@ class QtSurface final : public Surface {
     std::unique_ptr<X11CoverWatch> cover_watch_;
     bool unusable_ = false;
     QImage back_;
-    QImage front_;
+    QImage front_;  // the last frame, where the server keeps no copy of it
     // By number: the bars look theirs up every frame, and a tree's walk costs more than the copy.
     std::unordered_map<int, QImage> sprites_;
     QFont font_;
     // By colour, then text: a look-up builds no key.
     std::unordered_map<common::Colour, std::unordered_map<std::string, Glyph>> glyphs_;
     std::unordered_map<std::string, int> widths_;
+    AsciiCache ascii_;
     std::chrono::steady_clock::duration frame_period_{};
     std::chrono::steady_clock::time_point next_frame_{};
 };

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <cmath>
 
 #include "platform/qt/qt_image.h"
 
@@ -60,6 +61,34 @@ void ImageButton::mousePressEvent(QMouseEvent* event) {
 void ImageButton::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
     on_used_();
+}
+
+PositionBar::PositionBar(QWidget* parent) : QProgressBar(parent) {
+    setTextVisible(false);
+    exact_ = value();
+}
+
+// Qt keeps its value through a range change only when it fits; the exact one goes first so that
+// what is kept is exact.
+void PositionBar::SetRange(int minimum, int maximum) {
+    if (exact_ >= this->minimum() && exact_ <= this->maximum()) setValue(exact_);
+    setRange(minimum, maximum > minimum ? maximum : minimum + 1);
+    exact_ = value();
+}
+
+void PositionBar::SetExactValue(int value) {
+    if (value < minimum() || value > maximum()) return;
+    exact_ = value;
+    if (value == minimum() || value == maximum() || PixelOf(value) != PixelOf(this->value()))
+        setValue(value);
+}
+
+// The bar's whole width stands for the range; its drawn part is narrower, so this errs towards
+// handing on a value too many, never one too few.
+std::int64_t PositionBar::PixelOf(int value) const {
+    const auto span = static_cast<std::int64_t>(maximum()) - minimum();
+    const auto pixels = static_cast<std::int64_t>(std::ceil(width() * devicePixelRatioF()));
+    return (static_cast<std::int64_t>(value) - minimum()) * pixels / span;
 }
 
 }  // namespace platform::qt

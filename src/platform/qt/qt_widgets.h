@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QProgressBar>
 #include <QWidget>
 #include <functional>
 
@@ -44,6 +45,27 @@ class ImageButton final : public QLabel {
  private:
     QSize size_without_image_;
     std::function<void()> on_used_;
+};
+
+// A progress bar given a playing file's exact position on every pass. Qt formats the bar's text,
+// fills in a style option and raises an accessibility event for each new value, which costs more
+// than the rest of the frame: only a value that moves the bar's end by a pixel, or reaches either
+// end, is handed on to Qt. The exact value is kept for whoever reads the bar.
+class PositionBar final : public QProgressBar {
+ public:
+    explicit PositionBar(QWidget* parent);
+
+    // Qt draws a range without room (a file of length 0) as moving "busy" stripes: such a bar
+    // gets one step of room instead, so that it shows empty.
+    void SetRange(int minimum, int maximum);
+    // A value outside the range is ignored, as Qt ignores it.
+    void SetExactValue(int value);
+    int ExactValue() const { return exact_; }
+
+ private:
+    std::int64_t PixelOf(int value) const;
+
+    int exact_ = 0;
 };
 
 }  // namespace platform::qt

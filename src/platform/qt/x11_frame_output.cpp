@@ -202,6 +202,18 @@ void X11FrameOutput::PutShared(const QImage& frame) {
         static_cast<std::int16_t>(placement_.place.y()), kWindowDepth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
         shared_.segment, static_cast<std::uint32_t>(offset));
     shared_.next_half = 1 - shared_.next_half;
+    shared_.any_put = true;
+}
+
+QImage X11FrameOutput::LastFrame() const {
+    if (!Shared() || !shared_.any_put) return {};
+    const std::size_t offset =
+        shared_.frame_bytes * static_cast<std::size_t>(1 - shared_.next_half);
+    const QSize size = placement_.size;
+    QImage frame(static_cast<const uchar*>(shared_.memory + offset), size.width(), size.height(),
+                 size.width() * 4, QImage::Format_RGB32);
+    frame.setDevicePixelRatio(placement_.ratio);
+    return frame;
 }
 
 void X11FrameOutput::PutInRequest(const QImage& frame) {

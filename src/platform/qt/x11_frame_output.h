@@ -34,6 +34,10 @@ class X11FrameOutput {
 
     // Whether frames go through shared memory.
     bool Shared() const { return shared_.memory != nullptr; }
+    // The last frame put, as the server has it (device size, the ratio set), read from the
+    // shared memory without a copy: valid until the next Put. Null before the first Put and
+    // when frames go in the requests.
+    QImage LastFrame() const;
 
  private:
     // Two frames' room mapped by both sides: a frame is written into the half the server did
@@ -43,6 +47,7 @@ class X11FrameOutput {
         unsigned char* memory = nullptr;
         std::size_t frame_bytes = 0;
         int next_half = 0;
+        bool any_put = false;
     };
 
     // Where and how large the area is on the server, in device pixels.

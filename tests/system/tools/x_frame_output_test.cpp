@@ -92,11 +92,15 @@ TEST_F(X11FrameOutputTest, FramesReadBackExactlyOneAfterAnother) {
     std::unique_ptr<X11FrameOutput> output = X11FrameOutput::Create(*area);
     ASSERT_NE(output, nullptr);
     EXPECT_EQ(output->Shared(), std::getenv("VEXA_EXPECT_SHARED") == std::string("1"));
-    // Three frames: the shared memory's two halves, then the first half again.
+    EXPECT_TRUE(output->LastFrame().isNull());
+    // Three frames: the shared memory's two halves, then the first half again. The window's
+    // repaints show the last frame from the shared memory.
     for (int seed = 0; seed < 3; ++seed) {
         const QImage frame = Pattern(seed);
         output->Put(frame);
         ExpectSamePixels(WindowContent(window), frame);
+        if (output->Shared()) ExpectSamePixels(output->LastFrame(), frame);
+        EXPECT_EQ(output->LastFrame().isNull(), !output->Shared());
     }
 }
 
