@@ -28,8 +28,9 @@ class Surface {
     virtual bool OpenScreen(common::WindowId window, int x, int y, int width, int height) = 0;
     // Frees the sprites and the buffers and removes the area; the window repaints beneath.
     virtual void CloseScreen() = 0;
-    // Shows the back buffer (which survives), at most once per display refresh period: when the
-    // next frame is not yet due, sleeps until it is. While the screen's window cannot be seen
+    // Shows the back buffer, at most once per display refresh period: when the next frame is not
+    // yet due, sleeps until it is. Afterwards the back buffer may hold an earlier frame, as after
+    // a page flip: the next frame starts with a Clear. While the screen's window cannot be seen
     // (unmapped, minimised, or wholly covered by other windows) it shows nothing and returns at
     // once. Dispatches no events.
     virtual void Present() = 0;

@@ -147,7 +147,7 @@ bool QtSurface::OpenScreen(common::WindowId window, int x, int y, int width, int
     area_ = new ScreenArea(parent, [this] { return LastFrame(); });
     area_->setGeometry(x, y, width, height);
     area_->show();
-    output_ = X11FrameOutput::Create(*area_);
+    ReplaceOutput(X11FrameOutput::Create(*area_));
     cover_watch_ = X11CoverWatch::Create(*parent);
     unusable_ = false;
     const QScreen* screen = parent->screen();
@@ -159,16 +159,33 @@ bool QtSurface::OpenScreen(common::WindowId window, int x, int y, int width, int
     return true;
 }
 
-// The window repaints the place with its skin.
+// The window repaints the place with its skin. The buffers go before the output whose memory
+// they may be.
 void QtSurface::CloseScreen() {
+    back_ = QImage();
+    spare_ = QImage();
+    front_ = QImage();
     output_.reset();
     cover_watch_.reset();
     sprites_.clear();
     if (area_) delete area_.data();
     if (parent_) parent_->update();
     parent_ = nullptr;
-    back_ = QImage();
-    front_ = QImage();
+}
+
+// Where the output can take frames drawn in its shared memory, the back buffer is that memory,
+// and a present costs no copy of the frame. The back buffer keeps what it holds through the
+// change.
+void QtSurface::ReplaceOutput(std::unique_ptr<X11FrameOutput> output) {
+    back_ = back_.copy();
+    spare_ = QImage();
+    output_ = std::move(output);
+    if (!output_) return;
+    auto [drawing, spare] = output_->DrawingFrames();
+    if (drawing.isNull() || drawing.size() != back_.size()) return;
+    std::memcpy(drawing.bits(), back_.constBits(), static_cast<std::size_t>(back_.sizeInBytes()));
+    back_.swap(drawing);
+    spare_.swap(spare);
 }
 
 // A screen whose area went away with its window presents nothing until it is opened again; one
@@ -186,11 +203,13 @@ void QtSurface::Present() {
 }
 
 // Memory shared with the server keeps the last frame for the area's repaints; elsewhere the
-// front buffer does.
+// front buffer does. Drawing in place goes on in the other half of the memory, which the server
+// has shown a frame ago; the back buffer then holds that older frame.
 void QtSurface::Show() {
     FollowWindow();
     if (output_ && output_->Shared()) {
         output_->Put(back_);
+        if (!spare_.isNull()) back_.swap(spare_);
         return;
     }
     std::memcpy(front_.bits(), back_.constBits(), static_cast<std::size_t>(back_.sizeInBytes()));
@@ -208,7 +227,7 @@ QImage QtSurface::LastFrame() const {
 
 // Qt makes a new X window when a window's kind changes: the output and the watch move to it.
 void QtSurface::FollowWindow() {
-    if (output_ && !output_->StillFor(*area_)) output_ = X11FrameOutput::Create(*area_);
+    if (output_ && !output_->StillFor(*area_)) ReplaceOutput(X11FrameOutput::Create(*area_));
     const QWidget& top = *area_->window();
     if (cover_watch_ && !cover_watch_->StillFor(top)) cover_watch_ = X11CoverWatch::Create(top);
 }

@@ -69,6 +69,7 @@ class QtSurface final : public Surface {
     const Glyph& GlyphFor(const std::string& text, common::Colour colour);
     const Glyph& RenderedGlyph(const std::string& text, common::Colour colour);
     void Show();
+    void ReplaceOutput(std::unique_ptr<X11FrameOutput> output);
     QImage LastFrame() const;
     void FollowWindow();
     void ScheduleNextFrame();
@@ -81,6 +82,7 @@ class QtSurface final : public Surface {
     std::unique_ptr<X11CoverWatch> cover_watch_;
     bool unusable_ = false;
     QImage back_;
+    QImage spare_;  // the other half of the output's memory, while drawing in place
     QImage front_;  // the last frame, where the server keeps no copy of it
     // By number: the bars look theirs up every frame, and a tree's walk costs more than the copy.
     std::unordered_map<int, QImage> sprites_;

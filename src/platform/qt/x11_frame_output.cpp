@@ -188,12 +188,23 @@ const QImage& X11FrameOutput::AtDeviceSize(const QImage& frame) {
     return scaled_;
 }
 
+std::pair<QImage, QImage> X11FrameOutput::DrawingFrames() {
+    if (!Shared() || !scaled_.isNull()) return {};
+    auto half = [this](int which) {
+        const QSize size = placement_.size;
+        return QImage(shared_.memory + shared_.frame_bytes * static_cast<std::size_t>(which),
+                      size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
+    };
+    return {half(shared_.next_half), half(1 - shared_.next_half)};
+}
+
 // The server reads the memory when it carries the request out, after this returns: the next
 // frame goes into the other half, so a frame is only overwritten once the server has had a
 // whole frame's time to show it.
 void X11FrameOutput::PutShared(const QImage& frame) {
     const std::size_t offset = shared_.frame_bytes * static_cast<std::size_t>(shared_.next_half);
-    std::memcpy(shared_.memory + offset, frame.constBits(), shared_.frame_bytes);
+    if (frame.constBits() != shared_.memory + offset)
+        std::memcpy(shared_.memory + offset, frame.constBits(), shared_.frame_bytes);
     xcb_shm_put_image(
         static_cast<xcb_connection_t*>(connection_), window_, gc_,
         static_cast<std::uint16_t>(frame.width()), static_cast<std::uint16_t>(frame.height()), 0, 0,

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace platform::qt {
 
@@ -31,6 +32,12 @@ class X11FrameOutput {
     // Sends `frame` (RGB32, the area's size in logical pixels) to the area's place in its window
     // and flushes it to the server.
     void Put(const QImage& frame);
+
+    // The two halves of the shared memory as images to draw frames into, the one the next Put
+    // sends from first. A frame drawn into the half that Put sends from is sent without a copy
+    // (any other frame is copied there). Null images where frames cannot be drawn in place: no
+    // shared memory, or a scaled display. The images' memory lives as long as this output.
+    std::pair<QImage, QImage> DrawingFrames();
 
     // Whether frames go through shared memory.
     bool Shared() const { return shared_.memory != nullptr; }

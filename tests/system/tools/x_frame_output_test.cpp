@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 #include <cstdlib>
@@ -102,6 +103,30 @@ TEST_F(X11FrameOutputTest, FramesReadBackExactlyOneAfterAnother) {
         if (output->Shared()) ExpectSamePixels(output->LastFrame(), frame);
         EXPECT_EQ(output->LastFrame().isNull(), !output->Shared());
     }
+}
+
+// Frames drawn straight into the shared memory, each in the half the next Put sends from, and a
+// frame from elsewhere between them.
+TEST_F(X11FrameOutputTest, FramesDrawnInTheSharedMemoryReadBackExactly) {
+    std::unique_ptr<X11FrameOutput> output = X11FrameOutput::Create(*area);
+    ASSERT_NE(output, nullptr);
+    auto [drawing, spare] = output->DrawingFrames();
+    if (!output->Shared() || Ratio() != 1) {
+        EXPECT_TRUE(drawing.isNull());
+        return;
+    }
+    ASSERT_EQ(drawing.size(), QSize(kWidth, kHeight));
+    for (int seed = 0; seed < 3; ++seed) {
+        QPainter(&drawing).drawImage(0, 0, Pattern(seed));
+        output->Put(drawing);
+        ExpectSamePixels(WindowContent(window), Pattern(seed));
+        drawing.swap(spare);
+    }
+    output->Put(Pattern(7));
+    ExpectSamePixels(WindowContent(window), Pattern(7));
+    QPainter(&spare).drawImage(0, 0, Pattern(8));
+    output->Put(spare);
+    ExpectSamePixels(WindowContent(window), Pattern(8));
 }
 
 TEST_F(X11FrameOutputTest, AnOutputEndsCleanlyAndANewOneTakesOver) {
