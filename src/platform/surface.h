@@ -40,8 +40,10 @@ class Surface {
     static constexpr int kNoFrame = -1;
     virtual void Clear(common::Colour colour) = 0;
 
-    // A sprite of that size, all black. Creating a number again replaces it.
+    // A sprite of that size, all black, numbered from 0 to kSpriteNumbers - 1 (another number
+    // makes none). Creating a number again replaces it.
     virtual void CreateSprite(int number, int width, int height) = 0;
+    static constexpr int kSpriteNumbers = 4096;
     // Copies the image onto the sprite with its corner at (x, y); false when there is no sprite.
     virtual bool DrawImageOnSprite(int number, const common::Image* image, int x, int y) = 0;
     // Draws the whole sprite, black included, at (x, y) of the back buffer, cut at its edges.

@@ -61,7 +61,8 @@ void FakeSurface::Clear(common::Colour colour) {
 }
 
 void FakeSurface::CreateSprite(int number, int width, int height) {
-    if (screen_open) sprites[number] = Sprite{width, height, nullptr};
+    if (screen_open && number >= 0 && number < kSpriteNumbers)
+        sprites[number] = Sprite{width, height, nullptr};
 }
 
 bool FakeSurface::DrawImageOnSprite(int number, const common::Image* image, int, int) {

@@ -103,6 +103,11 @@ TEST_F(QtSurfaceTest, TheScreenIsAMouseTransparentAreaOfTheWindowAndClosingRemov
     EXPECT_EQ(area->geometry(), QRect(4, 4, 290, 50));
     EXPECT_TRUE(area->testAttribute(Qt::WA_TransparentForMouseEvents));
     EXPECT_EQ(surface.BackBuffer().pixel(10, 10) & 0xFFFFFF, 0u);
+    for (const auto& [number, made] :
+         {std::pair{-1, false}, {0, true}, {4095, true}, {4096, false}}) {
+        surface.CreateSprite(number, 2, 32);
+        EXPECT_EQ(surface.DrawImageOnSprite(number, nullptr, 0, 0), made) << number;
+    }
 
     surface.CloseScreen();
 

@@ -261,22 +261,30 @@ void QtSurface::Clear(common::Colour colour) {
 }
 
 void QtSurface::CreateSprite(int number, int width, int height) {
-    if (back_.isNull() || width <= 0 || height <= 0) return;
-    QImage sprite(width, height, QImage::Format_RGB32);
+    if (back_.isNull() || width <= 0 || height <= 0 || number < 0 || number >= kSpriteNumbers)
+        return;
+    if (static_cast<std::size_t>(number) >= sprites_.size()) sprites_.resize(number + 1);
+    QImage& sprite = sprites_[number];
+    sprite = QImage(width, height, QImage::Format_RGB32);
     sprite.fill(Qt::black);
-    sprites_[number] = sprite;
+}
+
+QImage* QtSurface::FindSprite(int number) {
+    if (number < 0 || static_cast<std::size_t>(number) >= sprites_.size()) return nullptr;
+    QImage& sprite = sprites_[number];
+    return sprite.isNull() ? nullptr : &sprite;
 }
 
 bool QtSurface::DrawImageOnSprite(int number, const common::Image* image, int x, int y) {
-    auto found = sprites_.find(number);
-    if (found == sprites_.end()) return false;
-    if (image) Blit(ToQImage(*image), found->second, x, y);
+    QImage* sprite = FindSprite(number);
+    if (!sprite) return false;
+    if (image) Blit(ToQImage(*image), *sprite, x, y);
     return true;
 }
 
 void QtSurface::DisplaySprite(int number, int x, int y) {
-    auto found = sprites_.find(number);
-    if (found != sprites_.end() && !back_.isNull()) Blit(found->second, back_, x, y);
+    const QImage* sprite = FindSprite(number);
+    if (sprite && !back_.isNull()) Blit(*sprite, back_, x, y);
 }
 
 bool QtSurface::DrawText(int x, int y, const std::string& text, common::Colour colour) {

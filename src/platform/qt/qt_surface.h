@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/qt/x11_cover_watch.h"
 #include "platform/qt/x11_frame_output.h"
@@ -70,6 +71,7 @@ class QtSurface final : public Surface {
     const Glyph& RenderedGlyph(const std::string& text, common::Colour colour);
     void Show();
     void ReplaceOutput(std::unique_ptr<X11FrameOutput> output);
+    QImage* FindSprite(int number);
     QImage LastFrame() const;
     void FollowWindow();
     void ScheduleNextFrame();
@@ -84,8 +86,8 @@ class QtSurface final : public Surface {
     QImage back_;
     QImage spare_;  // the other half of the output's memory, while drawing in place
     QImage front_;  // the last frame, where the server keeps no copy of it
-    // By number: the bars look theirs up every frame, and a tree's walk costs more than the copy.
-    std::unordered_map<int, QImage> sprites_;
+    // Indexed by number, null where there is none: the bars look theirs up every frame.
+    std::vector<QImage> sprites_;
     QFont font_;
     // By colour, then text: a look-up builds no key.
     std::unordered_map<common::Colour, std::unordered_map<std::string, Glyph>> glyphs_;
