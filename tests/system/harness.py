@@ -51,10 +51,12 @@ class Display(Xvfb):
     def find_untitled_window(self, program="vexa-radio"):
         """A visible window of the program without a title of its own (a popup list), or None.
         Qt names such windows after the program in _NET_WM_NAME only, which `xdotool search
-        --name` does not see."""
+        --name` does not see. A window that goes between the search and the look at its name
+        is skipped."""
         found = self.run("xdotool", "search", "--onlyvisible", "--class", program, check=False)
         for window in found.stdout.split():
-            if self.run("xdotool", "getwindowname", window).stdout.strip() == program:
+            name = self.run("xdotool", "getwindowname", window, check=False)
+            if name.returncode == 0 and name.stdout.strip() == program:
                 return int(window)
         return None
 

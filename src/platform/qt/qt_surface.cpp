@@ -299,12 +299,12 @@ int QtSurface::TextWidth(const std::string& text) {
     const int code = AsciiCode(text);
     if (code >= 0 && ascii_.widths[code] >= 0) return ascii_.widths[code];
     auto found = widths_.find(text);
-    const int width = found != widths_.end()
-                          ? found->second
-                          : QFontMetrics(font_).horizontalAdvance(QString::fromStdString(text));
-    if (found == widths_.end()) widths_.emplace(text, width);
-    if (code >= 0) ascii_.widths[code] = width;
-    return width;
+    if (found == widths_.end()) {
+        const int width = QFontMetrics(font_).horizontalAdvance(QString::fromStdString(text));
+        found = widths_.emplace(text, width).first;
+    }
+    if (code >= 0) ascii_.widths[code] = found->second;
+    return found->second;
 }
 
 // The title asks for its characters one at a time, every frame: a single ASCII character is

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 
 #include "common/image.h"
