@@ -9,6 +9,8 @@
 #include <QProgressBar>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <thread>
 
@@ -257,6 +259,20 @@ TEST_F(QtGuiTest, PostedEventsComeBackInOrderOnePerWait) {
     EXPECT_EQ(gui.WaitWindowEvent(2),
               (Event{EventKind::ControlEvent, WindowId::MainWindow, ControlId::PlayButton}));
     EXPECT_EQ(gui.WaitWindowEvent(2).kind, EventKind::NoEvent);
+}
+
+// A window that shows has a frame due at once: its expose ends a long wait that has no event for
+// the program. Were it not so, this wait would last its whole minute.
+TEST_F(QtGuiTest, AWindowThatShowsEndsTheWait) {
+    QWidget* window = gui.WindowWidget(WindowId::MainWindow);
+    window->hide();
+    QTimer::singleShot(0, window, [window] { window->show(); });
+    const auto before = std::chrono::steady_clock::now();
+
+    EXPECT_EQ(gui.WaitWindowEvent(60000).kind, EventKind::NoEvent);
+
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(30));
+    EXPECT_TRUE(window->windowHandle()->isExposed());
 }
 
 TEST_F(QtGuiTest, TimersReportTheirNumberAndNeverPileUp) {

@@ -453,6 +453,11 @@ bool QtGui::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonRelease:
             FollowPointer(static_cast<const QMouseEvent&>(*event));
             break;
+        case QEvent::Expose:
+            // A window that shows (at start, or uncovered) has its first frame due at once: the
+            // long wait of a pass that had no frame to show ends here, not at its time limit.
+            wait_expired_ = true;
+            break;
         default:
             break;
     }
