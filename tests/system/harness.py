@@ -382,14 +382,21 @@ class StationTestCase(PlayerTestCase):
     def click(self, window, point):
         self.display.click(*self.at(window, point))
 
+    def open_station_list(self, window):
+        """Opens the station list with the mouse and returns its popup once it shows."""
+        self.click(window, STATION_COMBO)
+        return wait_until(self.display.find_untitled_window, what="the station list")
+
+    def wait_for_station_list_closed(self):
+        wait_until(lambda: self.display.find_untitled_window() is None, what="the list to close")
+
     def choose_station_by_key(self, window, key):
         """Moves the station list one row with the keyboard ("Up" or "Down") and plays that
         station. The list's popup is closed first; a key pressed before the program has shown it
         would reach the popup instead of the list."""
-        self.click(window, STATION_COMBO)
-        wait_until(self.display.find_untitled_window, what="the station list")
+        self.open_station_list(window)
         self.display.xdotool("key", "Escape")
-        wait_until(lambda: self.display.find_untitled_window() is None, what="the list to close")
+        self.wait_for_station_list_closed()
         self.display.xdotool("key", key)
         self.click(window, PLAY_BUTTON)
 

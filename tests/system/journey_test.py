@@ -8,7 +8,7 @@ import re
 import shutil
 import tempfile
 
-from harness import (BACKGROUND, FIRST_ITEM, LIVE_NAME, PLAY_BUTTON, RECORD_BUTTON, STATION_COMBO,
+from harness import (BACKGROUND, FIRST_ITEM, LIVE_NAME, PLAY_BUTTON, RECORD_BUTTON,
                      STOP_BUTTON, StationTestCase, hertz, make_tone, read_settings, read_wav,
                      send_close_request, wait_until)
 
@@ -23,12 +23,11 @@ RECORDING_BYTES_PER_SECOND = 44100 * 4
 class JourneyTestCase(StationTestCase):
     def pick_station(self, window, row):
         """Opens the station list with the mouse and clicks a row of it."""
-        self.click(window, STATION_COMBO)
-        popup = wait_until(self.display.find_untitled_window, what="the station list")
+        popup = self.open_station_list(window)
         x, y, _, height = self.display.geometry(popup)
         row_height = (height - 2) // 10  # the list shows ten rows inside a one-pixel frame
         self.display.click(x + 60, y + 1 + row * row_height + row_height // 2)
-        wait_until(lambda: self.display.find_untitled_window() is None, what="the list to close")
+        self.wait_for_station_list_closed()
 
     def screen_moving(self):
         before = self.display.pixels(*SCREEN_AREA)

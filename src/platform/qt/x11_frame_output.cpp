@@ -188,14 +188,16 @@ const QImage& X11FrameOutput::AtDeviceSize(const QImage& frame) {
     return scaled_;
 }
 
+// One half of the shared memory as an image of the area's size in device pixels, not a copy.
+QImage X11FrameOutput::Half(int which) const {
+    const QSize size = placement_.size;
+    return QImage(shared_.memory + shared_.frame_bytes * static_cast<std::size_t>(which),
+                  size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
+}
+
 std::pair<QImage, QImage> X11FrameOutput::DrawingFrames() {
     if (!Shared() || !scaled_.isNull()) return {};
-    auto half = [this](int which) {
-        const QSize size = placement_.size;
-        return QImage(shared_.memory + shared_.frame_bytes * static_cast<std::size_t>(which),
-                      size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
-    };
-    return {half(shared_.next_half), half(1 - shared_.next_half)};
+    return {Half(shared_.next_half), Half(1 - shared_.next_half)};
 }
 
 // The server reads the memory when it carries the request out, after this returns: the next
@@ -218,11 +220,7 @@ void X11FrameOutput::PutShared(const QImage& frame) {
 
 QImage X11FrameOutput::LastFrame() const {
     if (!Shared() || !shared_.any_put) return {};
-    const std::size_t offset =
-        shared_.frame_bytes * static_cast<std::size_t>(1 - shared_.next_half);
-    const QSize size = placement_.size;
-    QImage frame(static_cast<const uchar*>(shared_.memory + offset), size.width(), size.height(),
-                 size.width() * 4, QImage::Format_RGB32);
+    QImage frame = Half(1 - shared_.next_half);
     frame.setDevicePixelRatio(placement_.ratio);
     return frame;
 }

@@ -66,6 +66,7 @@ class X11FrameOutput {
 
     X11FrameOutput(void* connection, std::uint32_t window, std::uint32_t gc, Placement placement);
     void ShareFrames(QSize size);
+    QImage Half(int which) const;
     const QImage& AtDeviceSize(const QImage& frame);
     void PutShared(const QImage& frame);
     void PutInRequest(const QImage& frame);
