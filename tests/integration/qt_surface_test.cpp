@@ -219,3 +219,44 @@ TEST_F(QtSurfaceTest, ACharacterIsDrawnInEachColourAskedForAndMeasuredInTheCurre
 }
 
 }  // namespace
+
+// A clear refills only what was drawn since the last one when its colour is the same: whatever
+// was drawn, on the edges too and in any number, must be gone.
+TEST_F(QtSurfaceTest, AClearLeavesTheWholeFrameInItsColourWhateverWasDrawn) {
+    ASSERT_TRUE(surface.LoadFont("Comic Sans MS", 12));
+    ASSERT_TRUE(surface.OpenScreen(WindowId::MainWindow, 4, 4, 290, 50));
+    Image white(2, 32);
+    for (int y = 0; y < 32; ++y) white.Set(0, y, Rgb(255, 255, 255)), white.Set(1, y, Rgb(9, 9, 9));
+    surface.CreateSprite(1, 2, 32);
+    surface.DrawImageOnSprite(1, &white, 0, 0);
+    const auto draw = [this](int sprites) {
+        for (int i = 0; i < sprites; ++i) surface.DisplaySprite(1, (i * 7) % 300 - 1, i % 60 - 20);
+        surface.DrawText(-3, 40, "Wg", Rgb(250, 250, 0));
+        surface.DrawText(283, -6, "W", Rgb(0, 250, 250));
+    };
+    const auto all_in = [this](QRgb colour) {
+        const QImage& frame = surface.BackBuffer();
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                if ((frame.pixel(x, y) & 0xFFFFFF) != (colour & 0xFFFFFF)) return false;
+        return true;
+    };
+    struct Step {
+        int sprites;
+        Colour clear;
+    };
+    const Step steps[] = {
+        {0, Rgb(0, 0, 0)},      // the first clear, after the screen opened
+        {40, Rgb(0, 0, 0)},     // the same colour again: the drawn parts only
+        {40, Rgb(0, 0, 90)},    // another colour
+        {1500, Rgb(0, 0, 90)},  // more drawing than is worth listing
+        {3, Rgb(0, 0, 90)},
+    };
+    for (const Step& step : steps) {
+        draw(step.sprites);
+        EXPECT_FALSE(all_in(qRgb(Red(step.clear), Green(step.clear), Blue(step.clear))));
+        surface.Clear(step.clear);
+        EXPECT_TRUE(all_in(qRgb(Red(step.clear), Green(step.clear), Blue(step.clear))))
+            << step.sprites << " sprites";
+    }
+}

@@ -46,13 +46,13 @@ QRgb ToQRgb(common::Colour colour) {
 
 // Copies `source` onto `target` at (x, y), cut at the target's edges. Rows go through raw
 // pointers: QImage's per-row accessors check for sharing on every call, and the 128 bars of
-// every frame are many short rows.
-void Blit(const QImage& source, QImage& target, int x, int y) {
+// every frame are many short rows. Returns the part of the target that changed.
+QRect Blit(const QImage& source, QImage& target, int x, int y) {
     const int left = std::max(0, -x);
     const int right = std::min(source.width(), target.width() - x);
     const int top = std::max(0, -y);
     const int bottom = std::min(source.height(), target.height() - y);
-    if (right <= left || bottom <= top) return;
+    if (right <= left || bottom <= top) return {};
     const uchar* from_bits = source.constBits();
     uchar* to_bits = target.bits();
     const auto bytes = sizeof(QRgb) * static_cast<std::size_t>(right - left);
@@ -62,6 +62,7 @@ void Blit(const QImage& source, QImage& target, int x, int y) {
         auto* to = reinterpret_cast<QRgb*>(to_bits + (y + row) * target.bytesPerLine()) + x + left;
         std::memcpy(to, from, bytes);
     }
+    return QRect(QPoint(x + left, y + top), QPoint(x + right - 1, y + bottom - 1));
 }
 
 // The smallest rectangle holding every pixel of the glyph that is not wholly transparent.
@@ -77,13 +78,14 @@ QRect InkOf(const QImage& glyph) {
 
 // Lays a premultiplied glyph over an opaque buffer: only the glyph's own pixels change, and only
 // its inked part is visited (most of a character's cell is empty, and the title draws a few
-// dozen cells a frame). Rows go through raw pointers, as in Blit.
-void Blend(const QImage& glyph, const QRect& ink, QImage& target, int x, int y) {
+// dozen cells a frame). Rows go through raw pointers, as in Blit. Returns the part of the
+// target that may have changed.
+QRect Blend(const QImage& glyph, const QRect& ink, QImage& target, int x, int y) {
     const int first_row = std::max(ink.top(), -y);
     const int end_row = std::min(ink.bottom() + 1, target.height() - y);
     const int first_column = std::max(ink.left(), -x);
     const int end_column = std::min(ink.right() + 1, target.width() - x);
-    if (first_row >= end_row || first_column >= end_column) return;
+    if (first_row >= end_row || first_column >= end_column) return {};
     const uchar* from_bits = glyph.constBits();
     uchar* to_bits = target.bits();
     for (int row = first_row; row < end_row; ++row) {
@@ -100,6 +102,8 @@ void Blend(const QImage& glyph, const QRect& ink, QImage& target, int x, int y) 
                         qBlue(source) + qBlue(dest) * keep / 255);
         }
     }
+    return QRect(QPoint(x + first_column, y + first_row),
+                 QPoint(x + end_column - 1, y + end_row - 1));
 }
 
 }  // namespace
@@ -142,6 +146,7 @@ bool QtSurface::OpenScreen(common::WindowId window, int x, int y, int width, int
     if (!parent || width <= 0 || height <= 0) return false;
     back_ = QImage(width, height, QImage::Format_RGB32);
     back_.fill(Qt::black);
+    back_inked_.Forget();
     front_ = back_.copy();
     parent_ = parent;
     area_ = new ScreenArea(parent, [this] { return LastFrame(); });
@@ -179,6 +184,7 @@ void QtSurface::CloseScreen() {
 void QtSurface::ReplaceOutput(std::unique_ptr<X11FrameOutput> output) {
     back_ = back_.copy();
     spare_ = QImage();
+    spare_inked_.Forget();
     output_ = std::move(output);
     if (!output_) return;
     auto [drawing, spare] = output_->DrawingFrames();
@@ -209,7 +215,10 @@ void QtSurface::Show() {
     FollowWindow();
     if (output_ && output_->Shared()) {
         output_->Put(back_);
-        if (!spare_.isNull()) back_.swap(spare_);
+        if (!spare_.isNull()) {
+            back_.swap(spare_);
+            std::swap(back_inked_, spare_inked_);
+        }
         return;
     }
     std::memcpy(front_.bits(), back_.constBits(), static_cast<std::size_t>(back_.sizeInBytes()));
@@ -257,7 +266,7 @@ bool QtSurface::CanBeSeen() const {
 }
 
 void QtSurface::Clear(common::Colour colour) {
-    if (!back_.isNull()) back_.fill(ToQRgb(colour));
+    if (!back_.isNull()) back_inked_.Clear(back_, ToQRgb(colour));
 }
 
 void QtSurface::CreateSprite(int number, int width, int height) {
@@ -284,14 +293,14 @@ bool QtSurface::DrawImageOnSprite(int number, const common::Image* image, int x,
 
 void QtSurface::DisplaySprite(int number, int x, int y) {
     const QImage* sprite = FindSprite(number);
-    if (sprite && !back_.isNull()) Blit(*sprite, back_, x, y);
+    if (sprite && !back_.isNull()) back_inked_.Add(Blit(*sprite, back_, x, y));
 }
 
 bool QtSurface::DrawText(int x, int y, const std::string& text, common::Colour colour) {
     if (back_.isNull()) return false;
     if (text.empty()) return true;
     const Glyph& glyph = GlyphFor(text, colour);
-    if (!glyph.ink.isEmpty()) Blend(glyph.image, glyph.ink, back_, x, y);
+    if (!glyph.ink.isEmpty()) back_inked_.Add(Blend(glyph.image, glyph.ink, back_, x, y));
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/qt/inked_areas.h"
 #include "platform/qt/x11_cover_watch.h"
 #include "platform/qt/x11_frame_output.h"
 #include "platform/surface.h"
@@ -85,6 +86,8 @@ class QtSurface final : public Surface {
     bool unusable_ = false;
     QImage back_;
     QImage spare_;  // the other half of the output's memory, while drawing in place
+    InkedAreas back_inked_;
+    InkedAreas spare_inked_;
     QImage front_;  // the last frame, where the server keeps no copy of it
     // Indexed by number, null where there is none: the bars look theirs up every frame.
     std::vector<QImage> sprites_;
