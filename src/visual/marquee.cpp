@@ -16,6 +16,8 @@ constexpr int kPixelsPerCharacter = 10;
 constexpr int kScrollStep = 2;
 constexpr int kBaseY = 5;
 constexpr int kFirstOffset = 10;
+// How far a character's ink may reach past its advance (the marquee's face is 16 pixels high).
+constexpr int kMostOverhang = 16;
 // Single precision on purpose: the phase is a float, so the 100th step reaches the limit.
 constexpr float kPhaseStep = 0.06283186f;
 constexpr float kPhaseLimit = 6.2831855f;
@@ -59,12 +61,15 @@ void DrawWaveText(int x, int y, const std::string& text, int red, int green, int
     if (!FrameWillShow()) return;
     int offset = kFirstOffset;
     // A character whose cell starts past the screen's right edge draws nothing, nor do the ones
-    // after it; a long station title is mostly there.
+    // after it, nor one that ends well left of the screen: a long station title is mostly in
+    // either place.
     for (std::size_t at = 0; at < text.size() && x + offset < kScreenWidth;) {
         const std::size_t length = common::Utf8SequenceLength(text, at);
         const std::string character = text.substr(at, length);
-        surface.DrawText(x + offset, y + WaveOffset(offset), character, colour);
-        offset += surface.TextWidth(character);
+        const int width = surface.TextWidth(character);
+        if (x + offset + width + kMostOverhang > 0)
+            surface.DrawText(x + offset, y + WaveOffset(offset), character, colour);
+        offset += width;
         at += length;
     }
 }

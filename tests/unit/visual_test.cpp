@@ -103,15 +103,26 @@ TEST_F(VisualTest, EachCharacterRidesTheWaveWhereTheMeasuredWidthsPutIt) {
     EXPECT_EQ(dy(10), 28);  // sin(1.2) * 25 + 5 = 28.3
 }
 
-// Every character after one that starts past the screen's right edge starts further right.
-TEST_F(VisualTest, NoCharacterIsDrawnPastTheScreensRightEdge) {
+// Every character after one that starts past the screen's right edge starts further right; one
+// that ends more than a character's overhang left of the screen shows nothing either.
+TEST_F(VisualTest, NoCharacterIsDrawnOffTheScreensEdges) {
     surface.character_width = 7;
+    const struct {
+        int x;
+        std::vector<int> drawn_at;
+    } cases[] = {
+        {265, {275, 282, 289}},        // at 275, 282, 289, 296, 303
+        {-60, {-22, -15, -8, -1, 6}},  // ends at -43, -36, -29, -22, -15, -8, -1, 6, 13
+    };
+    for (const auto& c : cases) {
+        surface.texts.clear();
 
-    visual::DrawWaveText(265, 5, "ABCDE", 10, 200, 250);  // at 275, 282, 289, 296, 303
+        visual::DrawWaveText(c.x, 5, "ABCDEFGHI", 10, 200, 250);
 
-    std::vector<int> drawn_at;
-    for (const auto& text : surface.texts) drawn_at.push_back(text.x);
-    EXPECT_EQ(drawn_at, (std::vector<int>{275, 282, 289}));
+        std::vector<int> drawn_at;
+        for (const auto& text : surface.texts) drawn_at.push_back(text.x);
+        EXPECT_EQ(drawn_at, c.drawn_at) << c.x;
+    }
 }
 
 TEST_F(VisualTest, WhileTheScreenIsClosedTheTextMovesButNeitherDrawsNorWaves) {
