@@ -359,15 +359,16 @@ void QtGui::SetControlState(ControlId control, int value) {
     QWidget* widget = ControlWidget(control);
     if (!widget) return;
     const QSignalBlocker blocker(widget);
-    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        combo->setCurrentIndex(value >= 0 && value < combo->count() ? value : -1);
-    } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
-        slider->setValue(value);
-    } else if (auto* bar = dynamic_cast<PositionBar*>(widget)) {
+    // The position bar first: a playing file sets it on every pass.
+    if (auto* bar = dynamic_cast<PositionBar*>(widget)) {
         // The bar repaints itself at once when the new value moves it by a visible step; the
         // position changes on every pass of a playing file, and a forced repaint each time
         // would redraw the styled bar (on Qt's worker threads) at the display's refresh rate.
         bar->SetExactValue(value);
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        combo->setCurrentIndex(value >= 0 && value < combo->count() ? value : -1);
+    } else if (auto* slider = qobject_cast<QSlider*>(widget)) {
+        slider->setValue(value);
     } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
         list->clearSelection();
         if (value >= 0 && value < list->count()) list->item(value)->setSelected(true);

@@ -79,15 +79,18 @@ void PositionBar::SetRange(int minimum, int maximum) {
 void PositionBar::SetExactValue(int value) {
     if (value < minimum() || value > maximum()) return;
     exact_ = value;
-    if (value == minimum() || value == maximum() || PixelOf(value) != PixelOf(this->value()))
+    if (value == minimum() || value == maximum()) {
         setValue(value);
+        return;
+    }
+    const auto pixels = static_cast<std::int64_t>(std::ceil(width() * devicePixelRatioF()));
+    if (PixelOf(value, pixels) != PixelOf(this->value(), pixels)) setValue(value);
 }
 
 // The bar's whole width stands for the range; its drawn part is narrower, so this errs towards
 // handing on a value too many, never one too few.
-std::int64_t PositionBar::PixelOf(int value) const {
+std::int64_t PositionBar::PixelOf(int value, std::int64_t pixels) const {
     const auto span = static_cast<std::int64_t>(maximum()) - minimum();
-    const auto pixels = static_cast<std::int64_t>(std::ceil(width() * devicePixelRatioF()));
     return (static_cast<std::int64_t>(value) - minimum()) * pixels / span;
 }
 

@@ -64,7 +64,7 @@ class PositionBar final : public QProgressBar {
     int ExactValue() const { return exact_; }
 
  private:
-    std::int64_t PixelOf(int value) const;
+    std::int64_t PixelOf(int value, std::int64_t pixels) const;
 
     int exact_ = 0;
 };
