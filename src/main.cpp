@@ -7,6 +7,7 @@
 #include "platform/media/mci_device.h"
 #include "platform/media/media_engine.h"
 #include "platform/platform.h"
+#include "platform/qt/mpris_service.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_gui.h"
 #include "platform/qt/qt_surface.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
                                        platform::qt::KeepWindowsPainted);
     // The recorder records what plays, taken from the engine.
     platform::media::MciDevice mci([&audio] { return audio.PlaybackCapture(); });
-    platform::Bind({&gui, &system, &surface, &audio, &mci});
+    platform::qt::MprisService media;
+    platform::Bind({&gui, &system, &surface, &audio, &mci, &media});
     app::Run();
 }

@@ -196,6 +196,33 @@ class SoundServer:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
+class SessionBus:
+    """A private D-Bus session bus. It listens on a socket file: an abstract socket would not
+    reach a client inside a private network."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="vexa-bus-")
+        self.address = f"unix:path={os.path.join(self.folder, 'bus')}"
+        self.daemon = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--address={self.address}"],
+            env={"PATH": PATH}, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
+        try:
+            wait_until(lambda: os.path.exists(os.path.join(self.folder, "bus")),
+                       what="the session bus", process=self.daemon)
+        except BaseException:
+            self.close()
+            raise
+
+    def env(self):
+        """What a client's environment needs to be on this bus."""
+        return {"DBUS_SESSION_BUS_ADDRESS": self.address}
+
+    def close(self):
+        stop(self.daemon)
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
 class PrivateNetwork:
     """A private mount and network namespace in which the given hosts resolve to 127.0.0.1 and
     loopback is the whole network: built-in stations can be served there, on their own ports,

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "app/desktop_media.h"
 #include "app/exit_program.h"
 #include "app/window_drag.h"
 #include "audio/playback_controller.h"
@@ -94,6 +95,7 @@ void DispatchEvent(const platform::Event& event) {
 
 void RunPerPassTail() {
     audio::PollPlayback();
+    FollowDesktopMedia();
     visual::MarqueeStep(audio::Playback.IsPlaying);
     visual::PresentFrame();
 }

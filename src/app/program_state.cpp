@@ -1,5 +1,6 @@
 #include "app/program_state.h"
 
+#include "app/desktop_media.h"
 #include "app/settings.h"
 #include "audio/playback_controller.h"
 #include "audio/recorder.h"
@@ -26,6 +27,7 @@ void ResetProgramState() {
     visual::ResetScreen();
     visual::ResetBars();
     visual::ResetMarquee();
+    ResetDesktopMedia();
 }
 
 }  // namespace app

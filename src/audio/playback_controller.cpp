@@ -51,6 +51,7 @@ void PlayStation() {
     if (!station) return;
     const std::string address = Lower(TrimSpaces(station->Url));
     Playback.StationName = station->Name;
+    Playback.StationUrl = TrimSpaces(station->Url);
     Gui().SetWindowTitle(WindowId::MainWindow, TrimSpaces(station->Name));
     OpenAndPlay(address, platform::kOpenStationAddress);
     StartChannel();

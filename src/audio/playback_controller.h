@@ -20,6 +20,7 @@ struct PlaybackState {
     // The station played last, and since when (system clock, ms) it is known not to answer; -1
     // while that is not known.
     std::string StationName;
+    std::string StationUrl;  // as the directory gives it
     std::int64_t NotAnsweringSinceMs = -1;
 };
 extern PlaybackState Playback;

@@ -52,6 +52,9 @@ class Gui {
     // Moves without resizing, activating or restacking.
     virtual void MoveWindow(WindowId window, int x, int y) = 0;
     virtual void SetWindowTitle(WindowId window, const std::string& title) = 0;
+    // Shown when the mouse rests on the window (or on a control of its own that has none); an
+    // empty text shows nothing.
+    virtual void SetWindowToolTip(WindowId window, const std::string& text) = 0;
     // Erases the window's background with this colour from now on and repaints it at once.
     virtual void SetWindowColour(WindowId window, common::Colour colour) = 0;
     // Gives the window the shape of the mask (pixels outside it are neither drawn nor clicked);
@@ -64,6 +67,8 @@ class Gui {
     virtual void SetWindowSkin(WindowId window, const common::Image* image) = 0;
     // Makes the window the active one.
     virtual void ActivateWindow(WindowId window) = 0;
+    // Brings the window back from being minimised or hidden, to the front, and activates it.
+    virtual void RaiseWindow(WindowId window) = 0;
     // Makes the window a tool window or a plain one, then shows it on top of the others and
     // activates it. A window already of that kind is only raised and activated.
     virtual void SetToolWindow(WindowId window, bool on) = 0;

@@ -17,6 +17,8 @@ class NullGui final : public Gui {
     int WindowHeight(WindowId) const override { return 0; }
     void MoveWindow(WindowId, int, int) override {}
     void SetWindowTitle(WindowId, const std::string&) override {}
+    void SetWindowToolTip(WindowId, const std::string&) override {}
+    void RaiseWindow(WindowId) override {}
     void SetWindowColour(WindowId, common::Colour) override {}
     void DragWindow(WindowId) override {}
     void SetWindowShape(WindowId, const common::Mask&) override {}
@@ -105,13 +107,21 @@ class NullMci final : public Mci {
     int Send(const std::string&, std::string&) override { return kInvalidDeviceName; }
 };
 
+// No session bus: nothing is published and nobody asks.
+class NullDesktopMedia final : public DesktopMedia {
+ public:
+    void Publish(const NowPlaying&) override {}
+    bool TakeRequest(MediaRequest&) override { return false; }
+};
+
 NullGui null_gui;
 NullSystem null_system;
 NullSurface null_surface;
 NullAudioEngine null_audio;
 NullMci null_mci;
+NullDesktopMedia null_media;
 
-Bindings current{&null_gui, &null_system, &null_surface, &null_audio, &null_mci};
+Bindings current{&null_gui, &null_system, &null_surface, &null_audio, &null_mci, &null_media};
 
 }  // namespace
 
@@ -120,6 +130,7 @@ System& TheSystem() { return *current.system; }
 Surface& TheSurface() { return *current.surface; }
 AudioEngine& TheAudioEngine() { return *current.audio; }
 Mci& TheMci() { return *current.mci; }
+DesktopMedia& TheDesktopMedia() { return *current.media; }
 
 void ShowError(const std::string& title, const std::string& text) {
     current.system->MessageBox(title, text);
@@ -131,6 +142,7 @@ void Bind(const Bindings& bindings) {
     current.surface = bindings.surface ? bindings.surface : &null_surface;
     current.audio = bindings.audio ? bindings.audio : &null_audio;
     current.mci = bindings.mci ? bindings.mci : &null_mci;
+    current.media = bindings.media ? bindings.media : &null_media;
 }
 
 }  // namespace platform

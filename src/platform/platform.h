@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/audio_engine.h"
+#include "platform/desktop_media.h"
 #include "platform/gui.h"
 #include "platform/mci.h"
 #include "platform/surface.h"
@@ -17,6 +18,7 @@ System& TheSystem();
 Surface& TheSurface();
 AudioEngine& TheAudioEngine();
 Mci& TheMci();
+DesktopMedia& TheDesktopMedia();
 
 struct Bindings {
     Gui* gui = nullptr;
@@ -24,6 +26,7 @@ struct Bindings {
     Surface* surface = nullptr;
     AudioEngine* audio = nullptr;
     Mci* mci = nullptr;
+    DesktopMedia* media = nullptr;
 };
 
 // Binds the given facilities; a null pointer puts the null object back.

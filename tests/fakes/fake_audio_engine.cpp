@@ -16,7 +16,8 @@ bool FakeAudioEngine::Failed(platform::SoundHandle sound) const {
 }
 
 platform::OpenState FakeAudioEngine::StreamState(platform::SoundHandle sound) {
-    if (sound == 0 || sound > opened_.size()) return platform::OpenState::kNone;
+    if (sound == 0 || sound > opened_.size() || released_.count(sound))
+        return platform::OpenState::kNone;
     return Failed(sound) ? platform::OpenState::kFailed : platform::OpenState::kOpen;
 }
 
@@ -29,6 +30,8 @@ int FakeAudioEngine::LengthMs(platform::SoundHandle sound) {
 platform::ChannelHandle FakeAudioEngine::PlaySound(platform::SoundHandle sound, bool is_paused) {
     log_.Add("audio.PlaySound " + std::to_string(sound) + (is_paused ? " paused" : ""));
     if (sound == 0 || sound > opened_.size()) return 0;
+    if (on_channel_ != sound) released_.insert(on_channel_);
+    on_channel_ = sound;
     audible = Failed(sound) ? 0 : sound + 100;
     return sound + 100;
 }
@@ -46,6 +49,7 @@ void FakeAudioEngine::SetPaused(platform::ChannelHandle channel, bool value) {
 void FakeAudioEngine::Stop(platform::ChannelHandle channel) {
     log_.Add("audio.Stop " + std::to_string(channel));
     if (channel == audible) audible = 0;
+    if (channel == on_channel_ + 100) released_.insert(on_channel_);
 }
 
 int FakeAudioEngine::PositionMs(platform::ChannelHandle channel) {
@@ -59,6 +63,7 @@ void FakeAudioEngine::Spectrum(platform::ChannelHandle channel, float* values) {
 
 void FakeAudioEngine::ReleaseSound(platform::SoundHandle sound) {
     log_.Add("audio.ReleaseSound " + std::to_string(sound));
+    released_.insert(sound);
 }
 
 }  // namespace fakes

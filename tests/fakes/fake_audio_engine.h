@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ class FakeAudioEngine final : public platform::AudioEngine {
     // What would be heard now: the channel played last, until it is stopped. Playing a sound
     // that did not open changes nothing, as in the real engine.
     platform::ChannelHandle audible = 0;
+    // What every station sends as its title.
+    std::string stream_title;
 
     void CreateSystem() override { log_.Add("audio.CreateSystem"); }
     void Init(int channels) override { log_.Add("audio.Init " + std::to_string(channels)); }
@@ -38,7 +41,7 @@ class FakeAudioEngine final : public platform::AudioEngine {
     void Spectrum(platform::ChannelHandle channel, float* values) override;
     void SetOutput(int output) override { log_.Add("audio.SetOutput " + std::to_string(output)); }
     void ReleaseSound(platform::SoundHandle sound) override;
-    std::string StreamTitle(platform::SoundHandle) override { return {}; }
+    std::string StreamTitle(platform::SoundHandle) override { return stream_title; }
     platform::OpenState StreamState(platform::SoundHandle sound) override;
 
  private:
@@ -46,6 +49,9 @@ class FakeAudioEngine final : public platform::AudioEngine {
     bool Failed(platform::SoundHandle sound) const;
 
     std::vector<std::string> opened_;  // sound handle n is opened_[n - 1]
+    // Stopped, replaced on the channel or released: gone, as in the real engine.
+    std::set<platform::SoundHandle> released_;
+    platform::SoundHandle on_channel_ = 0;
 };
 
 }  // namespace fakes

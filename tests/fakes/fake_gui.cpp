@@ -114,6 +114,14 @@ void FakeGui::SetWindowTitle(common::WindowId window, const std::string& title) 
     if (windows.count(window)) windows[window].title = title;
 }
 
+void FakeGui::SetWindowToolTip(common::WindowId window, const std::string& text) {
+    if (windows.count(window)) windows[window].tool_tip = text;
+}
+
+void FakeGui::RaiseWindow(common::WindowId window) {
+    if (windows.count(window)) ++windows[window].raises;
+}
+
 void FakeGui::SetWindowColour(common::WindowId window, common::Colour colour) {
     if (!windows.count(window)) return;
     windows[window].has_colour = true;

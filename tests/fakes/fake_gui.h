@@ -31,6 +31,8 @@ struct FakeControl {
 struct FakeWindow {
     int x = 0, y = 0, width = 0, height = 0;
     std::string title;
+    std::string tool_tip;
+    int raises = 0;
     bool has_colour = false;
     common::Colour colour = 0;
     common::Mask shape;  // empty: rectangular
@@ -74,6 +76,8 @@ class FakeGui final : public platform::Gui {
     int WindowHeight(common::WindowId window) const override;
     void MoveWindow(common::WindowId window, int x, int y) override;
     void SetWindowTitle(common::WindowId window, const std::string& title) override;
+    void SetWindowToolTip(common::WindowId window, const std::string& text) override;
+    void RaiseWindow(common::WindowId window) override;
     void SetWindowColour(common::WindowId window, common::Colour colour) override;
     void DragWindow(common::WindowId window) override;
     void SetWindowShape(common::WindowId window, const common::Mask& mask) override;

@@ -18,7 +18,7 @@ void ProgramTest::SetUp() {
     directory_ = pattern;
     std::filesystem::current_path(directory_);
     app::ResetProgramState();
-    platform::Bind({&gui, &system, &surface, &audio, &mci});
+    platform::Bind({&gui, &system, &surface, &audio, &mci, &media});
 }
 
 void ProgramTest::TearDown() {

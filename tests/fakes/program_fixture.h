@@ -6,6 +6,7 @@
 
 #include "fakes/call_log.h"
 #include "fakes/fake_audio_engine.h"
+#include "fakes/fake_desktop_media.h"
 #include "fakes/fake_gui.h"
 #include "fakes/fake_mci.h"
 #include "fakes/fake_surface.h"
@@ -39,6 +40,7 @@ class ProgramTest : public ::testing::Test {
     FakeSurface surface{log};
     FakeAudioEngine audio{log};
     FakeMci mci{log};
+    FakeDesktopMedia media;
 
  private:
     std::filesystem::path previous_directory_;

@@ -24,7 +24,9 @@ Hostile paths, each as a bad or dead server would answer:
   /file-entry.pls?target=PATH       a playlist whose entry is file://PATH
   /listen-entry.m3u?port=N          a playlist whose entry would listen on tcp port N
 
-With --tls-cert and --tls-key it speaks HTTPS; with --stall every path stalls; with
+With --title-file, /stream carries a title too: the file's content (UTF-8) as it is when each
+metadata block goes out, so that a test changes the title by writing the file; none while the
+file is missing. With --tls-cert and --tls-key it speaks HTTPS; with --stall every path stalls; with
 --hostile NAME (a hostile path without its slash) every path answers as that one.
 
 Every connection is logged to --log as "OPEN path n" and "CLOSE path n". The chosen port is
@@ -61,12 +63,22 @@ class State:
         self.stall = False
         self.hostile = None
         self.entry_target = "/etc/hostname"
+        self.title_file = None
         self.lock = threading.Lock()
         self.count = 0
 
     def log(self, line):
         with self.lock, open(self.log_path, "a") as log:
             log.write(line + "\n")
+
+    def title(self, path):
+        if path == "/stream" and self.title_file:
+            try:
+                with open(self.title_file, "rb") as f:
+                    return f.read()
+            except FileNotFoundError:
+                return None
+        return TITLES.get(path)
 
     def next_id(self):
         with self.lock:
@@ -166,7 +178,7 @@ class Handler(BaseHTTPRequestHandler):
                 chunk = chunk[len(piece):]
                 until_meta -= len(piece)
                 if with_metadata and until_meta == 0:
-                    self.wfile.write(metadata_block(TITLES.get(path)))
+                    self.wfile.write(metadata_block(state.title(path)))
                     until_meta = META_INTERVAL
             sent += CHUNK
             if sent > BURST:
@@ -271,6 +283,7 @@ def main():
     parser.add_argument("--hostile", choices=[name[1:] for name in HOSTILE])
     parser.add_argument("--entry-target", default="/etc/hostname",
                         help="the local file /file-entry.pls names")
+    parser.add_argument("--title-file")
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
     args = parser.parse_args()
@@ -282,6 +295,7 @@ def main():
     server.state.stall = args.stall
     server.state.hostile = args.hostile
     server.state.entry_target = args.entry_target
+    server.state.title_file = args.title_file
     if args.tls_cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args.tls_cert, args.tls_key)

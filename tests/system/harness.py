@@ -14,7 +14,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from environment import (ICY_SERVER, REPOSITORY, PrivateNetwork, SoundServer,  # noqa: E402,F401
+from environment import (ICY_SERVER, REPOSITORY, PrivateNetwork, SessionBus, SoundServer,  # noqa: E402,F401
                          PATH, Xvfb, read_settings, status_field, stop, wait_until,
                          write_settings)
 
@@ -317,7 +317,7 @@ class StationNamespace(PrivateNetwork):
         super().__init__(hosts)
         self.servers = []
 
-    def serve(self, port, mp3=None, stall=False, hostile=None, entry_target=None):
+    def serve(self, port, mp3=None, stall=False, hostile=None, entry_target=None, title_file=None):
         """Starts a loopback stream server on the port inside the namespace; with hostile, every
         path answers as that hostile path of the server does."""
         log = os.path.join(self.folder, f"server{port}.log")
@@ -330,6 +330,8 @@ class StationNamespace(PrivateNetwork):
             args += ["--hostile", hostile]
         if entry_target:
             args += ["--entry-target", entry_target]
+        if title_file:
+            args += ["--title-file", title_file]
         self.servers.append(subprocess.Popen(self.command(args), stdout=subprocess.DEVNULL,
                                              stderr=subprocess.DEVNULL))
         wait_until(lambda: os.path.exists(port_file), what=f"the server on port {port}",
@@ -369,7 +371,10 @@ class StationTestCase(PlayerTestCase):
         self.network = StationNamespace([LIVE_HOST, DEAD_HOST])
         self.addCleanup(self.network.close)
         self.folder = make_folder()
-        self.server_log = self.network.serve(LIVE_PORT, mp3=make_tone(self.folder))
+        # What the live station sends as its title, once a test writes it.
+        self.title_file = os.path.join(self.folder, "station-title")
+        self.server_log = self.network.serve(LIVE_PORT, mp3=make_tone(self.folder),
+                                             title_file=self.title_file)
 
     def start_player(self, station=None):
         """The player in the test's folder; with a station, its settings choose it at volume 100,

@@ -120,6 +120,19 @@ void QtGui::SetWindowTitle(WindowId window, const std::string& title) {
     if (QWidget* top = WindowWidget(window)) top->setWindowTitle(QString::fromStdString(title));
 }
 
+void QtGui::SetWindowToolTip(WindowId window, const std::string& text) {
+    if (QWidget* top = WindowWidget(window)) top->setToolTip(QString::fromStdString(text));
+}
+
+void QtGui::RaiseWindow(WindowId window) {
+    QWidget* top = WindowWidget(window);
+    if (!top) return;
+    top->setWindowState(top->windowState() & ~Qt::WindowMinimized);
+    top->show();
+    top->raise();
+    top->activateWindow();
+}
+
 void QtGui::SetWindowColour(WindowId window, common::Colour colour) {
     QWidget* top = WindowWidget(window);
     if (!top) return;

@@ -34,6 +34,8 @@ class QtGui final : public QObject, public Gui {
     int WindowHeight(WindowId window) const override;
     void MoveWindow(WindowId window, int x, int y) override;
     void SetWindowTitle(WindowId window, const std::string& title) override;
+    void SetWindowToolTip(WindowId window, const std::string& text) override;
+    void RaiseWindow(WindowId window) override;
     void SetWindowColour(WindowId window, common::Colour colour) override;
     void DragWindow(WindowId window) override;
     void SetWindowShape(WindowId window, const common::Mask& mask) override;

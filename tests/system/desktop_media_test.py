@@ -1,0 +1,100 @@
+"""The player on a private session bus as the desktop's media controls see it (through
+playerctl, as desktops and scripts do): what plays, the song title the station sends, and the
+transport, the station list and the volume driven from the bus. The stations are loopback
+servers in a private network, as in the playback tests."""
+
+import subprocess
+
+from harness import (LIVE_NAME, LIVE_STATION, PATH, SessionBus, StationTestCase, read_settings,
+                     wait_until, write_settings)
+
+BUS_NAME = "org.mpris.MediaPlayer2.vexa_radio"
+# Item 2 of the directory, whose server never answers here.
+DEAD_NAME = "Bourgogne Coloriage FM (Montbard)"
+
+
+class DesktopMediaTest(StationTestCase):
+    window_manager = True
+
+    def setUp(self):
+        super().setUp()
+        self.bus = SessionBus()
+        self.addCleanup(self.bus.close)
+
+    def start_on_bus(self, station):
+        write_settings(self.folder, station=station, volume=100)
+        player, _ = self.start_with_window(self.folder, env=dict(self.sink.env(), **self.bus.env()),
+                                           prefix=self.network.command([], cwd=self.folder))
+        wait_until(lambda: self.ask("--list-all") == "vexa_radio", what="the player on the bus")
+        return player
+
+    def ask(self, *args):
+        """What playerctl answers for the player; None when it answers nothing."""
+        done = subprocess.run(["playerctl", "--player=vexa_radio", *args],
+                              env=dict(self.bus.env(), PATH=PATH), capture_output=True, text=True)
+        return done.stdout.strip() if done.returncode == 0 else None
+
+    def wait_for(self, expected, *args):
+        wait_until(lambda: self.ask(*args) == expected, what=f"playerctl {' '.join(args)}: "
+                   f"{expected!r}, last {self.ask(*args)!r}")
+
+    def send_title(self, title):
+        with open(self.title_file, "w", encoding="utf-8") as f:
+            f.write(title)
+
+    def quit(self, player):
+        subprocess.run(["dbus-send", "--session", "--print-reply", f"--dest={BUS_NAME}",
+                        "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Quit"],
+                       env=dict(self.bus.env(), PATH=PATH), check=True, capture_output=True)
+        self.assertEqual(player.wait_exit(), 0)
+        return read_settings(self.folder)
+
+    def test_the_desktop_sees_the_station_and_the_song_and_drives_the_transport(self):
+        player = self.start_on_bus(LIVE_STATION)
+        self.assertEqual(self.ask("status"), "Stopped")
+        self.send_title("Les Charlots - Merci patron")
+
+        self.ask("play")
+        self.sink.wait_for_sound()
+        self.wait_for("Playing", "status")
+        self.wait_for("Les Charlots - Merci patron", "metadata", "xesam:title")
+        self.assertEqual(self.ask("metadata", "xesam:artist"), "Les Charlots")
+        self.assertEqual(self.ask("metadata", "xesam:album"), LIVE_NAME)
+        self.send_title("Dalida – Bambino")
+        self.wait_for("Dalida – Bambino", "metadata", "xesam:title")
+
+        self.ask("play")  # already playing: nothing changes
+        self.ask("pause")
+        self.sink.wait_for_silence()
+        self.wait_for("Paused", "status")
+        self.ask("play")
+        self.sink.wait_for_sound()
+        self.wait_for("Playing", "status")
+        self.ask("stop")
+        self.sink.wait_for_silence()
+        self.wait_for("Stopped", "status")
+        self.ask("play-pause")
+        self.sink.wait_for_sound()
+
+        self.assertEqual(self.quit(player).station, LIVE_STATION)
+
+    def test_next_previous_and_the_volume_do_what_the_list_and_the_slider_do(self):
+        player = self.start_on_bus(LIVE_STATION - 1)
+
+        self.ask("next")
+        self.sink.wait_for_sound()
+        self.wait_for(LIVE_NAME, "metadata", "xesam:album")
+        loud = self.sink.level()
+        self.ask("volume", "0.25")
+        wait_until(lambda: self.sink.level() < loud * 0.4, what="the sound at a quarter")
+        self.wait_for("0.250000", "volume")
+
+        self.ask("next")
+        self.wait_for(DEAD_NAME, "metadata", "xesam:album")
+        self.sink.wait_for_silence()
+        self.ask("previous")
+        self.wait_for(LIVE_NAME, "metadata", "xesam:album")
+        wait_until(lambda: self.sink.level() > loud * 0.15, what="the station again, quieter")
+
+        settings = self.quit(player)
+        self.assertEqual((settings.station, settings.volume), (LIVE_STATION, 25))
