@@ -1,10 +1,12 @@
 # The two commands a newcomer needs: `make run` and `make test`. Both install what is missing.
+# `make deb` packages the player for Debian.
 JOBS ?= 2
 BUILD := build
 ASAN_BUILD := build-asan
 SOURCES := $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
 
-.PHONY: run test test-asan fuzz deps build build-asan install bench bench-deps format format-check clean
+.PHONY: run test test-asan fuzz deps build build-asan install deb bench bench-deps format \
+    format-check clean
 
 run: build
 	./$(BUILD)/vexa-radio
@@ -43,6 +45,15 @@ fuzz: deps
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The same installation as a Debian package under /usr, vexa-radio_<version>_<arch>.deb in this
+# folder, made by CPack from the build's install rules with the dependencies dpkg-shlibdeps finds
+# in the player. `apt-get install ./vexa-radio_*.deb` installs it; scripts/check-deb builds,
+# installs, runs and removes it.
+deb: build
+	rm -f $(BUILD)/vexa-radio_*.deb vexa-radio_*.deb
+	cd $(BUILD) && cpack -G DEB
+	mv $(BUILD)/vexa-radio_*.deb .
 
 deps:
 	scripts/install-deps
@@ -83,4 +94,4 @@ format-check: deps
 	clang-format --dry-run --Werror $(SOURCES)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) vexa-radio_*.deb

@@ -2,6 +2,9 @@
 # a launcher that starts it in a writable folder of the user's own next to a link to the skin.
 include(GNUInstallDirs)
 
+# The desktop names the program by this id: the menu entry's file and the software centres'
+# metadata carry it, and its domain is the reversed home of project() in CMakeLists.txt.
+set(VEXA_APP_ID org.vexaradio.VexaRadio)
 set(VEXA_PLAYER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/vexa-radio)
 set(VEXA_SKIN_DIR ${CMAKE_INSTALL_DATADIR}/vexa-radio/Graph)
 
@@ -17,12 +20,18 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/Graph/ DESTINATION ${VEXA_SKIN_DIR})
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/vexa-radio.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+# What software centres show of the program; nothing in it depends on the prefix.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/vexa-radio.metainfo.xml.in
+               ${CMAKE_CURRENT_BINARY_DIR}/launcher/${VEXA_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/launcher/${VEXA_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
 # A menu entry must name the launcher by its full path, which is known only once the prefix is
 # (`cmake --install --prefix` may choose another one than the configuration did).
 install(CODE "
   set(LAUNCHER \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/vexa-radio\")
   configure_file(\"${CMAKE_CURRENT_LIST_DIR}/vexa-radio.desktop.in\"
-                 \"${CMAKE_CURRENT_BINARY_DIR}/launcher/vexa-radio.desktop\" @ONLY)
-  file(INSTALL \"${CMAKE_CURRENT_BINARY_DIR}/launcher/vexa-radio.desktop\"
+                 \"${CMAKE_CURRENT_BINARY_DIR}/launcher/${VEXA_APP_ID}.desktop\" @ONLY)
+  file(INSTALL \"${CMAKE_CURRENT_BINARY_DIR}/launcher/${VEXA_APP_ID}.desktop\"
        DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
 ")
