@@ -2,9 +2,11 @@
 # a launcher that starts it in a writable folder of the user's own next to a link to the skin.
 include(GNUInstallDirs)
 
-# The desktop names the program by this id: the menu entry's file and the software centres'
-# metadata carry it, and its domain is the reversed home of project() in CMakeLists.txt.
+# Software centres name the program by this id; its domain is the reversed home of project() in
+# CMakeLists.txt. The menu entry keeps the program's own name: the player tells the session bus
+# that its entry is "vexa-radio", and panels look the icon up by that.
 set(VEXA_APP_ID org.vexaradio.VexaRadio)
+set(VEXA_DESKTOP_ID vexa-radio)
 set(VEXA_PLAYER_DIR ${CMAKE_INSTALL_LIBEXECDIR}/vexa-radio)
 set(VEXA_SKIN_DIR ${CMAKE_INSTALL_DATADIR}/vexa-radio/Graph)
 
@@ -31,7 +33,7 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/launcher/${VEXA_APP_ID}.metainfo.xml
 install(CODE "
   set(LAUNCHER \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/vexa-radio\")
   configure_file(\"${CMAKE_CURRENT_LIST_DIR}/vexa-radio.desktop.in\"
-                 \"${CMAKE_CURRENT_BINARY_DIR}/launcher/${VEXA_APP_ID}.desktop\" @ONLY)
-  file(INSTALL \"${CMAKE_CURRENT_BINARY_DIR}/launcher/${VEXA_APP_ID}.desktop\"
+                 \"${CMAKE_CURRENT_BINARY_DIR}/launcher/${VEXA_DESKTOP_ID}.desktop\" @ONLY)
+  file(INSTALL \"${CMAKE_CURRENT_BINARY_DIR}/launcher/${VEXA_DESKTOP_ID}.desktop\"
        DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
 ")

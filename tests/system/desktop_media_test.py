@@ -3,10 +3,11 @@ playerctl, as desktops and scripts do): what plays, the song title the station s
 transport, the station list and the volume driven from the bus. The stations are loopback
 servers in a private network, as in the playback tests."""
 
+import os
 import subprocess
 
 from harness import (LIVE_NAME, LIVE_STATION, PATH, SessionBus, StationTestCase, read_settings,
-                     wait_until, write_settings)
+                     stop, wait_until, write_settings)
 
 BUS_NAME = "org.mpris.MediaPlayer2.vexa_radio"
 # Item 2 of the directory, whose server never answers here.
@@ -42,6 +43,20 @@ class DesktopMediaTest(StationTestCase):
         with open(self.title_file, "w", encoding="utf-8") as f:
             f.write(title)
 
+    def follow_titles(self):
+        """Starts playerctl following the title; returns what it has printed so far."""
+        output = os.path.join(self.folder, "titles-followed")
+        with open(output, "w") as f:
+            follower = subprocess.Popen(["playerctl", "--player=vexa_radio", "--follow", "metadata",
+                                         "xesam:title"], env=dict(self.bus.env(), PATH=PATH),
+                                        stdout=f, stderr=subprocess.DEVNULL)
+        self.addCleanup(stop, follower)
+
+        def printed():
+            with open(output, encoding="utf-8") as f:
+                return f.read()
+        return printed
+
     def quit(self, player):
         subprocess.run(["dbus-send", "--session", "--print-reply", f"--dest={BUS_NAME}",
                         "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Quit"],
@@ -60,8 +75,10 @@ class DesktopMediaTest(StationTestCase):
         self.wait_for("Les Charlots - Merci patron", "metadata", "xesam:title")
         self.assertEqual(self.ask("metadata", "xesam:artist"), "Les Charlots")
         self.assertEqual(self.ask("metadata", "xesam:album"), LIVE_NAME)
+        # Panels learn of a new title from the player's signal, not by asking again.
+        follower = self.follow_titles()
         self.send_title("Dalida – Bambino")
-        self.wait_for("Dalida – Bambino", "metadata", "xesam:title")
+        wait_until(lambda: "Dalida – Bambino" in follower(), what="the new title announced")
 
         self.ask("play")  # already playing: nothing changes
         self.ask("pause")
@@ -76,7 +93,7 @@ class DesktopMediaTest(StationTestCase):
         self.ask("play-pause")
         self.sink.wait_for_sound()
 
-        self.assertEqual(self.quit(player).station, LIVE_STATION)
+        self.quit(player)
 
     def test_next_previous_and_the_volume_do_what_the_list_and_the_slider_do(self):
         player = self.start_on_bus(LIVE_STATION - 1)

@@ -55,9 +55,11 @@ class InstallationChecks:
         component = ElementTree.parse(metainfo).getroot()
         app_id = component.findtext("id")
         self.assertEqual(os.path.basename(metainfo), f"{app_id}.metainfo.xml")
-        # A software centre finds the menu entry by the id alone.
-        self.assertEqual(component.findtext("launchable[@type='desktop-id']"), f"{app_id}.desktop")
-        self.assertEqual(os.path.basename(entry_file), f"{app_id}.desktop")
+        # A software centre finds the menu entry through the metadata; the session bus names it
+        # "vexa-radio", and panels find the icon by that name.
+        self.assertEqual(component.findtext("launchable[@type='desktop-id']"),
+                         os.path.basename(entry_file))
+        self.assertEqual(os.path.basename(entry_file), "vexa-radio.desktop")
         self.assertEqual(entry["Icon"], "vexa-radio")
         return entry
 
