@@ -112,14 +112,17 @@ bool TakeLine(OwnStationList& list, int number, std::string_view line) {
 
 }  // namespace
 
+// The bound counts the file's bytes, a byte order mark included: the reader stops one byte past
+// it, and what it cut must be told whatever the first bytes are.
 OwnStationList ParseOwnStations(std::string_view text) {
     OwnStationList list;
-    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-    const std::string_view kept = WithinBound(text);
+    std::string_view rest = WithinBound(text);
+    const bool cut = rest.size() < text.size();
+    if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
     int number = 0;
-    for (std::string_view rest = kept; !rest.empty();)
+    while (!rest.empty())
         if (!TakeLine(list, ++number, TakeNextLine(rest))) return list;
-    if (kept.size() < text.size())
+    if (cut)
         list.bad_lines.push_back(
             {number + 1, std::string("past the first MiB of the file") + kAndTheRest});
     return list;

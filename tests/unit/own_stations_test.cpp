@@ -136,6 +136,15 @@ TEST(OwnStationsParseTest, TheBoundsStopReadingAndSaySoOnce) {
               (std::vector<BadLine>{
                   {1024, "past the first MiB of the file; the lines after it are skipped too"}}));
 
+    // As the reader hands a longer file over: one byte past the bound, a byte order mark first.
+    const std::string start = "\xEF\xBB\xBF" + station + "\n";
+    list =
+        ParseOwnStations(start + std::string(OwnStationLimits::kMostBytes + 1 - start.size(), 'x'));
+    ASSERT_EQ(list.stations.size(), 1u);
+    EXPECT_EQ(list.bad_lines,
+              (std::vector<BadLine>{
+                  {2, "past the first MiB of the file; the lines after it are skipped too"}}));
+
     list = ParseOwnStations(std::string(2 * OwnStationLimits::kMostBytes, 'x'));
     EXPECT_TRUE(list.stations.empty());
     ASSERT_EQ(list.bad_lines.size(), 1u);
