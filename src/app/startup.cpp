@@ -5,6 +5,7 @@
 
 #include "app/event_loop.h"
 #include "app/exit_program.h"
+#include "app/own_stations.h"
 #include "app/program_state.h"
 #include "app/settings.h"
 #include "audio/engine_binding.h"
@@ -74,6 +75,7 @@ void StartUp() {
     ui::OpenMainWindow();
     RequireMainWindow();
     model::FillStationDirectory();
+    LoadOwnStations();
     model::SelectSavedStation();
     ui::ShapeWindow(common::WindowId::MainWindow, common::ImageId::SkinImage, common::kWhite);
 }

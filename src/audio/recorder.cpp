@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -39,6 +40,13 @@ std::string FormatCommand() {
            " bytespersec " + std::to_string(kSamplesPerSecond * kBlockAlign);
 }
 
+// A listener's own station may be called "AC/DC": a slash would make the recording's name a
+// path into another folder.
+std::string WithoutSlashes(std::string name) {
+    std::ranges::replace(name, '/', '-');
+    return name;
+}
+
 // What plays when the recording stops, not when it started. Without a current entry or a
 // selected station the name is empty and the file name starts with "(".
 std::string SourceName() {
@@ -47,7 +55,7 @@ std::string SourceName() {
         return common::TrimSpaces(entry ? common::FilePart(entry->Path) : std::string());
     }
     const model::StationEntry* station = model::SelectedStation();
-    return common::TrimSpaces(station ? station->Name : std::string());
+    return WithoutSlashes(common::TrimSpaces(station ? station->Name : std::string()));
 }
 
 constexpr const char* kRecoveredSource = "Enregistrement récupéré";

@@ -13,7 +13,56 @@ std::string TrimOf(const std::string& text, const char* trimmed) {
     return text.substr(first, text.find_last_not_of(trimmed) - first + 1);
 }
 
+// The bounds of a sequence's second byte, by its lead byte: they rule out overlong forms,
+// surrogates (U+D800..U+DFFF) and code points above U+10FFFF in one test.
+struct SecondByteRange {
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+};
+
+SecondByteRange SecondByteAfter(unsigned char lead) {
+    if (lead == 0xE0) return {0xA0, 0xBF};
+    if (lead == 0xED) return {0x80, 0x9F};
+    if (lead == 0xF0) return {0x90, 0xBF};
+    if (lead == 0xF4) return {0x80, 0x8F};
+    return {};
+}
+
+// How many bytes follow a lead byte; -1 for a byte that cannot start a sequence.
+int ContinuationCount(unsigned char lead) {
+    if (lead < 0x80) return 0;
+    if (lead >= 0xC2 && lead <= 0xDF) return 1;
+    if (lead >= 0xE0 && lead <= 0xEF) return 2;
+    if (lead >= 0xF0 && lead <= 0xF4) return 3;
+    return -1;
+}
+
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Whether the sequence led by text[at] is complete and well-formed; `following` bytes follow
+// its lead byte.
+bool IsWellFormedSequence(std::string_view text, std::size_t at, int following) {
+    if (text.size() - at <= static_cast<std::size_t>(following)) return false;
+    if (following == 0) return true;
+    const SecondByteRange range = SecondByteAfter(static_cast<unsigned char>(text[at]));
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    if (second < range.low || second > range.high) return false;
+    for (int i = 2; i <= following; ++i)
+        if (!IsContinuation(static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)])))
+            return false;
+    return true;
+}
+
 }  // namespace
+
+bool IsValidUtf8(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const int following = ContinuationCount(static_cast<unsigned char>(text[at]));
+        if (following < 0 || !IsWellFormedSequence(text, at, following)) return false;
+        at += static_cast<std::size_t>(following) + 1;
+    }
+    return true;
+}
 
 int CharacterCount(const std::string& text) {
     int count = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Texts and paths as the program handles them: UTF-8 bytes, paths exactly as the file requester
 // returned them, with "/" or "\" as separators.
@@ -11,6 +12,9 @@ int CharacterCount(const std::string& text);
 // The number of bytes of the UTF-8 character starting at text[at] (1 for a stray byte), so that
 // a walk over the text never splits a character.
 std::size_t Utf8SequenceLength(const std::string& text, std::size_t at);
+// Whether the bytes are well-formed UTF-8: no stray or missing continuation byte, no overlong
+// form, no surrogate, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view text);
 
 // The text without its leading and trailing space characters; only " " counts as a space, so
 // stored names keep their tabs.

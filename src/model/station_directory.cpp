@@ -1,5 +1,6 @@
 #include "model/station_directory.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/ids.h"
@@ -11,6 +12,8 @@ namespace model {
 namespace {
 
 constexpr const char* kEndOfDirectory = "fin";
+// Made like the built-in group titles, so it shows and is skipped as they are.
+constexpr const char* kOwnStationsTitle = " ---------------Mes stations---------------";
 
 // Field n (0-based) of a line split at its commas; a field that does not exist is empty.
 std::string Field(const std::string& line, int n) {
@@ -25,6 +28,22 @@ std::string Field(const std::string& line, int n) {
 
 bool IsSeparator(const std::string& line) { return common::TrimSpaces(line).starts_with('-'); }
 
+void AddEntry(const StationEntry& entry, const std::string& shown) {
+    StationTable.push_back(entry);
+    platform::TheGui().AddItem(common::ControlId::StationCombo, shown);
+}
+
+void AddSeparator(const StationEntry& entry) { AddEntry(entry, "-" + entry.Name); }
+
+void AddStation(int number, const StationEntry& entry) {
+    AddEntry(entry, std::to_string(number) + "-" + entry.Name);
+}
+
+int NumberedStations() {
+    return static_cast<int>(std::ranges::count_if(
+        StationTable, [](const StationEntry& entry) { return !IsSeparator(entry.Name); }));
+}
+
 }  // namespace
 
 std::vector<StationEntry> StationTable;
@@ -35,20 +54,23 @@ void FillStationDirectoryFrom(const char* const* lines) {
     int station_number = 0;
     for (const char* const* cursor = lines; std::strcmp(*cursor, kEndOfDirectory) != 0; ++cursor) {
         const std::string line = *cursor;
-        ++station_number;
-        StationTable.push_back({Field(line, 0), Field(line, 1)});
-        const std::string& name = StationTable.back().Name;
+        const StationEntry entry{Field(line, 0), Field(line, 1)};
         if (IsSeparator(line)) {
-            platform::TheGui().AddItem(common::ControlId::StationCombo, "-" + name);
-            --station_number;
+            AddSeparator(entry);
         } else {
-            platform::TheGui().AddItem(common::ControlId::StationCombo,
-                                       std::to_string(station_number) + "-" + name);
+            AddStation(++station_number, entry);
         }
     }
 }
 
 void FillStationDirectory() { FillStationDirectoryFrom(BuiltInStationLines); }
+
+void AddOwnStations(const std::vector<StationEntry>& stations) {
+    if (stations.empty()) return;
+    int station_number = NumberedStations();
+    AddSeparator({kOwnStationsTitle, ""});
+    for (const StationEntry& station : stations) AddStation(++station_number, station);
+}
 
 void SelectSavedStation() {
     const int index = Settings.SavedStationIndex;

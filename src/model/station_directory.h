@@ -23,6 +23,10 @@ void ResetStationDirectory();
 void FillStationDirectory();
 // The same from other lines, which must end with "fin".
 void FillStationDirectoryFrom(const char* const* lines);
+// Adds the listener's own stations after what the directory holds, under one group title,
+// numbered on from its last station; nothing at all when there are none. Called once, after
+// the directory is filled: the items before keep their indexes.
+void AddOwnStations(const std::vector<StationEntry>& stations);
 // Selects the stored station's item when it is one of the directory's, none otherwise, without
 // raising a control event.
 void SelectSavedStation();

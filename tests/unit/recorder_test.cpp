@@ -13,6 +13,7 @@
 #include "common/ids.h"
 #include "fakes/program_fixture.h"
 #include "model/playlist.h"
+#include "model/station_directory.h"
 #include "visual/marquee.h"
 #include "visual/skin_images.h"
 
@@ -126,6 +127,12 @@ TEST_F(RecorderTest, StopSavesTheRecordingAndNamesItAfterWhatPlaysThen) {
         {"no selected station",
          [](fakes::FakeGui& g) { g.SetControlState(ControlId::StationCombo, -1); },
          "(9-12-2024)7-5-3.wav"},
+        {"an own station whose name holds slashes, which must not lead to another folder",
+         [](fakes::FakeGui& g) {
+             model::AddOwnStations({{" AC/DC ../../Rock ", "http://rock.example/"}});
+             g.SetControlState(ControlId::StationCombo, 176);
+         },
+         "AC-DC ..-..-Rock(9-12-2024)7-5-3.wav"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

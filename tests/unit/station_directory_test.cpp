@@ -79,6 +79,26 @@ TEST_F(StationDirectoryTest, LinesAreSplitAtTheCommaAndNothingAfterFinIsRead) {
     EXPECT_EQ(model::StationTable[2].Url, "http://x");
 }
 
+// Own stations number on from the directory's stations, not its items; a name that starts with
+// "-" is still a station of one's own, never a title.
+TEST_F(StationDirectoryTest, OwnStationsComeUnderTheirTitleNumberedOnFromTheLastStation) {
+    const char* const lines[] = {"One,http://1/", " -Group,", "Two,http://2/", "fin"};
+    model::FillStationDirectoryFrom(lines);
+
+    model::AddOwnStations({{"Mine", "http://mine/"}, {"-Dashed", "http://dashed/"}});
+
+    EXPECT_EQ(Items(), (std::vector<std::string>{"1-One", "- -Group", "2-Two",
+                                                 "- ---------------Mes stations---------------",
+                                                 "3-Mine", "4--Dashed"}));
+    ASSERT_EQ(model::StationTable.size(), 6u);
+    EXPECT_EQ(model::StationTable[3].Url, "");
+    EXPECT_EQ(model::StationTable[5].Name, "-Dashed");
+    EXPECT_EQ(model::StationTable[5].Url, "http://dashed/");
+
+    model::AddOwnStations({});
+    EXPECT_EQ(Items().size(), 6u);
+}
+
 TEST_F(StationDirectoryTest, TheStoredStationIsSelectedOnlyWhenItIsInTheDirectory) {
     model::FillStationDirectory();
     const std::pair<int, int> cases[] = {{0, 0},    {37, 37}, {174, 174},

@@ -63,4 +63,28 @@ TEST(TextTest, AWalkOverUtf8TakesWholeCharacters) {
     EXPECT_EQ(Utf8SequenceLength("\xC3", 0), 1u);  // cut short: one byte
 }
 
+// The edges of each sequence length, and the forms that only look like UTF-8.
+TEST(TextTest, OnlyWellFormedUtf8IsValid) {
+    const std::pair<std::string, bool> cases[] = {
+        {"", true},
+        {"Ça va, Zürich, €, 😀", true},
+        {"\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+         true},
+        {"Caf\xE9", false},           // Latin-1
+        {"\x80", false},              // a stray continuation byte
+        {"\xC3", false},              // cut short at the end
+        {"\xE2\x82", false},          // cut short at the end
+        {"\xE2\x82z", false},         // cut short before another character
+        {"\xC0\xAF", false},          // an overlong "/"
+        {"\xC1\xBF", false},          // overlong
+        {"\xE0\x9F\xBF", false},      // overlong
+        {"\xF0\x8F\xBF\xBF", false},  // overlong
+        {"\xED\xA0\x80", false},      // a surrogate
+        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+        {"\xF5\x80\x80\x80", false},  // above U+10FFFF
+        {"\xFF", false},
+    };
+    for (const auto& [text, valid] : cases) EXPECT_EQ(IsValidUtf8(text), valid) << text;
+}
+
 }  // namespace
