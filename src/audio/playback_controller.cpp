@@ -49,7 +49,10 @@ void StartChannel() {
 void PlayStation() {
     const model::StationEntry* station = model::SelectedStation();
     if (!station) return;
-    const std::string address = Lower(TrimSpaces(station->Url));
+    // The built-in addresses are opened in lower case, as they always have been; the listener's
+    // own as written, since a server's paths may depend on case.
+    const std::string trimmed = TrimSpaces(station->Url);
+    const std::string address = station->Own ? trimmed : Lower(trimmed);
     Playback.StationName = station->Name;
     Playback.StationUrl = TrimSpaces(station->Url);
     Gui().SetWindowTitle(WindowId::MainWindow, TrimSpaces(station->Name));

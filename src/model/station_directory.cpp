@@ -69,7 +69,10 @@ void AddOwnStations(const std::vector<StationEntry>& stations) {
     if (stations.empty()) return;
     int station_number = NumberedStations();
     AddSeparator({kOwnStationsTitle, ""});
-    for (const StationEntry& station : stations) AddStation(++station_number, station);
+    for (StationEntry station : stations) {
+        station.Own = true;
+        AddStation(++station_number, station);
+    }
 }
 
 void SelectSavedStation() {

@@ -8,6 +8,8 @@ namespace model {
 struct StationEntry {
     std::string Name;
     std::string Url;
+    // One of the listener's own, from stations.tsv.
+    bool Own = false;
 };
 
 // Indexed like the items of the station combo box, separators included.

@@ -191,12 +191,13 @@ TEST_F(OwnStationsTest, StationsFollowTheBuiltInOnesAndEachBadLineIsToldWithTheF
     EXPECT_EQ(Items()[177], "158-Autre");
     EXPECT_TRUE(system.messages.empty());
 
-    // The title is skipped like the built-in ones; the station below it plays its address.
+    // The title is skipped like the built-in ones; the station below it plays its address, as
+    // written: a server's paths may depend on case.
     Choose(175);
     EXPECT_EQ(gui.ControlState(ControlId::StationCombo), 176);
     gui.queue.push_back({EventKind::ControlEvent, WindowId::MainWindow, ControlId::PlayButton});
     ASSERT_EQ(PassResult(), std::nullopt);
-    EXPECT_TRUE(log.Contains("audio.CreateStream http://127.0.0.1:8000/ma.mp3 128"));
+    EXPECT_TRUE(log.Contains("audio.CreateStream http://127.0.0.1:8000/Ma.mp3 128"));
     EXPECT_EQ(gui.windows[WindowId::MainWindow].title, "Ma radio");
 }
 
