@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdint>
 
+#include "common/text.h"
+
 namespace platform::media {
 namespace {
 
@@ -27,43 +29,6 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
-// Length of the UTF-8 sequence starting at text[i], or 0 when it is not a valid one (overlong,
-// a surrogate, beyond U+10FFFF, cut short): a title that is not valid UTF-8 is read as
-// Windows-1252.
-std::size_t ValidUtf8SequenceLength(const std::string& text, std::size_t i) {
-    const auto lead = static_cast<std::uint8_t>(text[i]);
-    std::size_t length = 0;
-    char32_t code = 0;
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, code = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, code = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, code = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto byte = static_cast<std::uint8_t>(text[i + k]);
-        if ((byte & 0xC0) != 0x80) return 0;
-        code = (code << 6) | (byte & 0x3F);
-    }
-    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
-}
-
-bool IsValidUtf8(const std::string& text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = ValidUtf8SequenceLength(text, i);
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
-
 // After the closing "';" comes the end of the block (NUL padding) or the next "Key='".
 bool ClosesField(const std::string& metadata, std::size_t after) {
     std::size_t i = after;
@@ -78,7 +43,8 @@ bool ClosesField(const std::string& metadata, std::size_t after) {
 }  // namespace
 
 std::string TextToUtf8(const std::string& text) {
-    if (IsValidUtf8(text)) return text;
+    // A title that is not well-formed UTF-8 is read as Windows-1252.
+    if (common::IsValidUtf8(text)) return text;
     std::string out;
     for (unsigned char byte : text) {
         if (byte >= 0x80 && byte < 0xA0) {
