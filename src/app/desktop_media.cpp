@@ -184,7 +184,7 @@ NowPlaying CurrentNowPlaying() {
     now.status = StatusNow();
     now.volume = Gui().ControlState(ControlId::VolumeSlider) / 100.0;
     if (now.status == PlaybackStatus::kStopped) return now;
-    now.track = static_cast<int>(audio::Playback.CurrentSound);
+    now.track = audio::Playback.CurrentSound;
     if (audio::Playback.FileMode) {
         DescribeFile(now);
     } else {

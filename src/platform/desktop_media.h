@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -11,8 +12,8 @@ enum class PlaybackStatus { kStopped, kPlaying, kPaused };
 struct NowPlaying {
     PlaybackStatus status = PlaybackStatus::kStopped;
     double volume = 0.0;  // 1.0 is the sound as it comes; up to 2.55 amplifies
-    // Counts what has been played: a new station or file is a new track for the desktop.
-    int track = 0;
+    // Tells what has been played apart: a new station or file is a new track for the desktop.
+    std::uint32_t track = 0;
     std::string title;
     std::string artist;  // empty when the title names none
     std::string album;

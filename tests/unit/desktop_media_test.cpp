@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "audio/playback_controller.h"
@@ -208,7 +209,7 @@ TEST_F(DesktopMediaTest, WhatPlaysIsPublishedWhenItChanges) {
     const std::size_t published = media.published.size();
     LaterPass();
     EXPECT_EQ(media.published.size(), published);
-    const int station_track = Published().track;
+    const std::uint32_t station_track = Published().track;
 
     model::Playlist.Insert() = {"a.mp3", "/m/a.mp3"};
     model::PlaylistIndex = 0;
