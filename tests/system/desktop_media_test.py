@@ -57,10 +57,14 @@ class DesktopMediaTest(StationTestCase):
                 return f.read()
         return printed
 
-    def quit(self, player):
+    def call(self, method):
+        """Calls a method of the player's root interface, which playerctl does not offer."""
         subprocess.run(["dbus-send", "--session", "--print-reply", f"--dest={BUS_NAME}",
-                        "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Quit"],
+                        "/org/mpris/MediaPlayer2", f"org.mpris.MediaPlayer2.{method}"],
                        env=dict(self.bus.env(), PATH=PATH), check=True, capture_output=True)
+
+    def quit(self, player):
+        self.call("Quit")
         self.assertEqual(player.wait_exit(), 0)
         return read_settings(self.folder)
 
@@ -112,6 +116,17 @@ class DesktopMediaTest(StationTestCase):
         self.ask("previous")
         self.wait_for(LIVE_NAME, "metadata", "xesam:album")
         wait_until(lambda: self.sink.level() > loud * 0.15, what="the station again, quieter")
+
+        # Raise brings the window back from the task bar, in front and active.
+        window = self.display.wait_for_window(LIVE_NAME)
+        self.display.xdotool("windowminimize", window)
+        wait_until(lambda: "IsUnMapped" in self.display.run("xwininfo", "-id", str(window)).stdout,
+                   what="the main window minimised")
+        self.call("Raise")
+        # While nothing is active xdotool fails.
+        wait_until(lambda: self.display.run("xdotool", "getactivewindow",
+                                            check=False).stdout.strip() == str(window),
+                   what="the main window shown and active")
 
         settings = self.quit(player)
         self.assertEqual((settings.station, settings.volume), (LIVE_STATION, 25))
