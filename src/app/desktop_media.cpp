@@ -30,8 +30,8 @@ constexpr const char* kArtistEnd = " - ";
 
 struct DesktopFollow {
     std::int64_t next_look_ms = 0;
+    // What the desktop was last told; the service starts from the same empty state.
     NowPlaying published;
-    bool ever_published = false;
     std::string tool_tip;
 };
 DesktopFollow Follow;
@@ -163,10 +163,9 @@ std::string ToolTipOf(const NowPlaying& now) {
 
 void TellWhatPlays() {
     const NowPlaying now = CurrentNowPlaying();
-    if (!Follow.ever_published || now != Follow.published) {
+    if (now != Follow.published) {
         platform::TheDesktopMedia().Publish(now);
         Follow.published = now;
-        Follow.ever_published = true;
     }
     const std::string tool_tip = ToolTipOf(now);
     if (tool_tip != Follow.tool_tip) {

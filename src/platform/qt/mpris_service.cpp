@@ -29,8 +29,6 @@ QString AddressOf(const std::string& place) {
     return Shown(place);
 }
 
-}  // namespace
-
 QString StatusName(PlaybackStatus status) {
     switch (status) {
         case PlaybackStatus::kPlaying:
@@ -58,6 +56,8 @@ QVariantMap MetadataOf(const NowPlaying& now) {
     if (!now.url.empty()) metadata.insert(QStringLiteral("xesam:url"), AddressOf(now.url));
     return metadata;
 }
+
+}  // namespace
 
 MprisService::MprisService() {
     new MprisRoot(this);

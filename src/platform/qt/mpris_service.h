@@ -120,8 +120,4 @@ class MprisPlayer final : public QDBusAbstractAdaptor {
     MprisService* service_;
 };
 
-// The values as the bus shows them.
-QString StatusName(PlaybackStatus status);
-QVariantMap MetadataOf(const NowPlaying& now);
-
 }  // namespace platform::qt
