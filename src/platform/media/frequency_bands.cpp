@@ -9,11 +9,10 @@ extern "C" {
 
 namespace platform::media {
 
-SpectrumAnalyzer::SpectrumAnalyzer() : input_(kPoints), output_((kBands + 1) * 2) {
+SpectrumAnalyzer::SpectrumAnalyzer() {
     const float scale = 1.0f;
     av_tx_fn transform = nullptr;
-    if (av_tx_init(&context_, &transform, AV_TX_FLOAT_RDFT, 0, kPoints, &scale, AV_TX_UNALIGNED) ==
-        0)
+    if (av_tx_init(&context_, &transform, AV_TX_FLOAT_RDFT, 0, kPoints, &scale, 0) == 0)
         transform_ = transform;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <vector>
 
 struct AVTXContext;
 
@@ -25,8 +25,10 @@ class SpectrumAnalyzer {
  private:
     AVTXContext* context_ = nullptr;
     void (*transform_)(AVTXContext*, void*, void*, std::ptrdiff_t) = nullptr;
-    std::vector<float> input_;
-    std::vector<float> output_;  // kBands + 1 complex values
+    // Aligned for the library's vector code; it falls back to a transform three times slower
+    // when it has to allow unaligned arrays.
+    alignas(64) std::array<float, kPoints> input_{};
+    alignas(64) std::array<float, (kBands + 1) * 2> output_{};  // kBands + 1 complex values
 };
 
 }  // namespace platform::media
