@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -45,7 +46,7 @@ QRgb ToQRgb(common::Colour colour) {
 }
 
 // Copies `source` onto `target` at (x, y), cut at the target's edges. Rows go through raw
-// pointers: QImage's per-row accessors check for sharing on every call, and the 128 bars of
+// pointers stepped by the strides: QImage's accessors are out-of-line calls, and the 128 bars of
 // every frame are many short rows. Returns the part of the target that changed.
 QRect Blit(const QImage& source, QImage& target, int x, int y) {
     const int left = std::max(0, -x);
@@ -53,15 +54,13 @@ QRect Blit(const QImage& source, QImage& target, int x, int y) {
     const int top = std::max(0, -y);
     const int bottom = std::min(source.height(), target.height() - y);
     if (right <= left || bottom <= top) return {};
-    const uchar* from_bits = source.constBits();
-    uchar* to_bits = target.bits();
-    const auto bytes = sizeof(QRgb) * static_cast<std::size_t>(right - left);
-    for (int row = top; row < bottom; ++row) {
-        const auto* from =
-            reinterpret_cast<const QRgb*>(from_bits + row * source.bytesPerLine()) + left;
-        auto* to = reinterpret_cast<QRgb*>(to_bits + (y + row) * target.bytesPerLine()) + x + left;
-        std::memcpy(to, from, bytes);
-    }
+    const qsizetype from_stride = source.bytesPerLine();
+    const qsizetype to_stride = target.bytesPerLine();
+    const uchar* from = source.constBits() + top * from_stride + left * sizeof(QRgb);
+    uchar* to = target.bits() + (y + top) * to_stride + (x + left) * sizeof(QRgb);
+    const int width = right - left;
+    for (int row = top; row < bottom; ++row, from += from_stride, to += to_stride)
+        std::copy_n(reinterpret_cast<const QRgb*>(from), width, reinterpret_cast<QRgb*>(to));
     return QRect(QPoint(x + left, y + top), QPoint(x + right - 1, y + bottom - 1));
 }
 
