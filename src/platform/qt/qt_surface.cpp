@@ -45,25 +45,6 @@ QRgb ToQRgb(common::Colour colour) {
     return qRgb(common::Red(colour), common::Green(colour), common::Blue(colour));
 }
 
-// Copies `source` onto `target` at (x, y), cut at the target's edges. Rows go through raw
-// pointers stepped by the strides: QImage's accessors are out-of-line calls, and the 128 bars of
-// every frame are many short rows. Returns the part of the target that changed.
-QRect Blit(const QImage& source, QImage& target, int x, int y) {
-    const int left = std::max(0, -x);
-    const int right = std::min(source.width(), target.width() - x);
-    const int top = std::max(0, -y);
-    const int bottom = std::min(source.height(), target.height() - y);
-    if (right <= left || bottom <= top) return {};
-    const qsizetype from_stride = source.bytesPerLine();
-    const qsizetype to_stride = target.bytesPerLine();
-    const uchar* from = source.constBits() + top * from_stride + left * sizeof(QRgb);
-    uchar* to = target.bits() + (y + top) * to_stride + (x + left) * sizeof(QRgb);
-    const int width = right - left;
-    for (int row = top; row < bottom; ++row, from += from_stride, to += to_stride)
-        std::copy_n(reinterpret_cast<const QRgb*>(from), width, reinterpret_cast<QRgb*>(to));
-    return QRect(QPoint(x + left, y + top), QPoint(x + right - 1, y + bottom - 1));
-}
-
 // The smallest rectangle holding every pixel of the glyph that is not wholly transparent.
 QRect InkOf(const QImage& glyph) {
     QRect ink;
@@ -272,27 +253,51 @@ void QtSurface::CreateSprite(int number, int width, int height) {
     if (back_.isNull() || width <= 0 || height <= 0 || number < 0 || number >= kSpriteNumbers)
         return;
     if (static_cast<std::size_t>(number) >= sprites_.size()) sprites_.resize(number + 1);
-    QImage& sprite = sprites_[number];
-    sprite = QImage(width, height, QImage::Format_RGB32);
-    sprite.fill(Qt::black);
+    Sprite& sprite = sprites_[number];
+    sprite.image = QImage(width, height, QImage::Format_RGB32);
+    sprite.image.fill(Qt::black);
+    sprite.pixels = PixelsOf(sprite.image);
 }
 
-QImage* QtSurface::FindSprite(int number) {
+QtSurface::Sprite* QtSurface::FindSprite(int number) {
     if (number < 0 || static_cast<std::size_t>(number) >= sprites_.size()) return nullptr;
-    QImage& sprite = sprites_[number];
-    return sprite.isNull() ? nullptr : &sprite;
+    Sprite& sprite = sprites_[number];
+    return sprite.image.isNull() ? nullptr : &sprite;
 }
 
 bool QtSurface::DrawImageOnSprite(int number, const common::Image* image, int x, int y) {
-    QImage* sprite = FindSprite(number);
+    Sprite* sprite = FindSprite(number);
     if (!sprite) return false;
-    if (image) Blit(ToQImage(*image), *sprite, x, y);
+    if (image) {
+        QImage drawn = ToQImage(*image);
+        Blit(PixelsOf(drawn), sprite->pixels, x, y);
+    }
     return true;
 }
 
 void QtSurface::DisplaySprite(int number, int x, int y) {
-    const QImage* sprite = FindSprite(number);
-    if (sprite && !back_.isNull()) back_inked_.Add(Blit(*sprite, back_, x, y));
+    const Sprite* sprite = FindSprite(number);
+    if (sprite && !back_.isNull()) back_inked_.Add(Blit(sprite->pixels, PixelsOf(back_), x, y));
+}
+
+QtSurface::Pixels QtSurface::PixelsOf(QImage& image) {
+    return {image.bits(), image.bytesPerLine(), image.width(), image.height()};
+}
+
+// Copies `source` onto `target` at (x, y), cut at the target's edges: the 128 bars of every
+// frame are many short rows. Returns the part of the target that changed.
+QRect QtSurface::Blit(const Pixels& source, const Pixels& target, int x, int y) {
+    const int left = std::max(0, -x);
+    const int right = std::min(source.width, target.width - x);
+    const int top = std::max(0, -y);
+    const int bottom = std::min(source.height, target.height - y);
+    if (right <= left || bottom <= top) return {};
+    const uchar* from = source.bits + top * source.stride + left * sizeof(QRgb);
+    uchar* to = target.bits + (y + top) * target.stride + (x + left) * sizeof(QRgb);
+    const int width = right - left;
+    for (int row = top; row < bottom; ++row, from += source.stride, to += target.stride)
+        std::copy_n(reinterpret_cast<const QRgb*>(from), width, reinterpret_cast<QRgb*>(to));
+    return QRect(QPoint(x + left, y + top), QPoint(x + right - 1, y + bottom - 1));
 }
 
 bool QtSurface::DrawText(int x, int y, const std::string& text, common::Colour colour) {

@@ -54,6 +54,18 @@ class QtSurface final : public Surface {
     const QFont& Font() const { return font_; }
 
  private:
+    // An image's rows as raw pointers, taken once: QImage's accessors are out-of-line calls,
+    // and each sprite's would be a cold cache line on every frame.
+    struct Pixels {
+        uchar* bits = nullptr;
+        qsizetype stride = 0;
+        int width = 0;
+        int height = 0;
+    };
+    struct Sprite {
+        QImage image;
+        Pixels pixels;
+    };
     struct Glyph {
         QImage image;  // premultiplied ARGB, the cell's top-left at (0, 0)
         QRect ink;     // the part of the cell with any colour; empty for a blank
@@ -72,7 +84,9 @@ class QtSurface final : public Surface {
     const Glyph& RenderedGlyph(const std::string& text, common::Colour colour);
     void Show();
     void ReplaceOutput(std::unique_ptr<X11FrameOutput> output);
-    QImage* FindSprite(int number);
+    Sprite* FindSprite(int number);
+    static Pixels PixelsOf(QImage& image);
+    static QRect Blit(const Pixels& source, const Pixels& target, int x, int y);
     QImage LastFrame() const;
     void FollowWindow();
     void ScheduleNextFrame();
@@ -90,7 +104,7 @@ class QtSurface final : public Surface {
     InkedAreas spare_inked_;
     QImage front_;  // the last frame, where the server keeps no copy of it
     // Indexed by number, null where there is none: the bars look theirs up every frame.
-    std::vector<QImage> sprites_;
+    std::vector<Sprite> sprites_;
     QFont font_;
     // By colour, then text: a look-up builds no key.
     std::unordered_map<common::Colour, std::unordered_map<std::string, Glyph>> glyphs_;
