@@ -24,29 +24,27 @@ class FrameRing {
 
     std::size_t Writable() const { return capacity_ - 1 - ReadableFromWriter(); }
 
-    // Producer only. Writes as many frames as fit; returns how many.
+    // Producer only. Writes as many frames as fit; returns how many. The frames go in at most
+    // two copies, up to the end of the storage and on from its start: every frame of the
+    // program passes here, and a division per frame cost more than the copy.
     std::size_t Write(const float* frames, std::size_t count) {
         count = std::min(count, Writable());
-        std::size_t write = write_.load(std::memory_order_relaxed);
-        for (std::size_t i = 0; i < count; ++i) {
-            samples_[write * kChannels] = frames[i * kChannels];
-            samples_[write * kChannels + 1] = frames[i * kChannels + 1];
-            write = (write + 1) % capacity_;
-        }
-        write_.store(write, std::memory_order_release);
+        const std::size_t write = write_.load(std::memory_order_relaxed);
+        const std::size_t to_end = std::min(count, capacity_ - write);
+        std::copy_n(frames, to_end * kChannels, samples_.data() + write * kChannels);
+        std::copy_n(frames + to_end * kChannels, (count - to_end) * kChannels, samples_.data());
+        write_.store((write + count) % capacity_, std::memory_order_release);
         return count;
     }
 
     // Consumer only. Reads up to count frames; returns how many.
     std::size_t Read(float* frames, std::size_t count) {
         count = std::min(count, Readable());
-        std::size_t read = read_.load(std::memory_order_relaxed);
-        for (std::size_t i = 0; i < count; ++i) {
-            frames[i * kChannels] = samples_[read * kChannels];
-            frames[i * kChannels + 1] = samples_[read * kChannels + 1];
-            read = (read + 1) % capacity_;
-        }
-        read_.store(read, std::memory_order_release);
+        const std::size_t read = read_.load(std::memory_order_relaxed);
+        const std::size_t to_end = std::min(count, capacity_ - read);
+        std::copy_n(samples_.data() + read * kChannels, to_end * kChannels, frames);
+        std::copy_n(samples_.data(), (count - to_end) * kChannels, frames + to_end * kChannels);
+        read_.store((read + count) % capacity_, std::memory_order_release);
         return count;
     }
 

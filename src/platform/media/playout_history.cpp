@@ -16,10 +16,13 @@ void PlayoutHistory::Append(const float* frames, int count, int from_channel) {
     const auto total = static_cast<std::uint64_t>(count);
     // Only the last kFrames of a huge block can be kept.
     const std::uint64_t skipped = total > kFrames ? total - kFrames : 0;
-    for (std::uint64_t i = skipped; i < total; ++i) {
-        float* slot = ring_.data() + ((rendered_ + i) % kFrames) * kOutputChannels;
-        slot[0] = frames[i * kOutputChannels];
-        slot[1] = frames[i * kOutputChannels + 1];
+    // In at most two copies, up to the end of the ring and on from its start.
+    for (std::uint64_t i = skipped; i < total;) {
+        const std::uint64_t slot = (rendered_ + i) % kFrames;
+        const std::uint64_t piece = std::min(total - i, kFrames - slot);
+        std::copy_n(frames + i * kOutputChannels, piece * kOutputChannels,
+                    ring_.data() + slot * kOutputChannels);
+        i += piece;
     }
     blocks_.push_back({rendered_, total, static_cast<std::uint64_t>(std::max(from_channel, 0))});
     rendered_ += total;
