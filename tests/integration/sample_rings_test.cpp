@@ -28,8 +28,8 @@ TEST(SampleRingsTest, TheDecodersRingKeepsOrderAcrossItsEndWhateverTheChunks) {
         std::size_t capacity, write_chunk, read_chunk;
     };
     for (const Case& c : {Case{5, 3, 2}, Case{5, 5, 5}, Case{7, 1, 4}, Case{8, 6, 7}}) {
-        SCOPED_TRACE(testing::Message() << c.capacity << " " << c.write_chunk << " "
-                                        << c.read_chunk);
+        SCOPED_TRACE(testing::Message()
+                     << c.capacity << " " << c.write_chunk << " " << c.read_chunk);
         FrameRing ring(c.capacity);
         std::uint64_t written = 0, read = 0;
         while (read < 40) {
