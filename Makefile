@@ -74,7 +74,7 @@ build-asan: deps
 PROGRAM_ARGS ?=
 bench: deps bench-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j $(JOBS) --target bench_engine bench_frame first_frame vexa-radio \
+	cmake --build $(BUILD) -j $(JOBS) --target bench_engine bench_frame frame_floor first_frame vexa-radio \
 	    x_close_request
 	bench/frame
 	bench/engine --engine $(BUILD)/bench/bench_engine $(BENCH_ARGS)
