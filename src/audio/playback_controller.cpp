@@ -54,7 +54,7 @@ void PlayStation() {
     const std::string trimmed = TrimSpaces(station->Url);
     const std::string address = station->Own ? trimmed : Lower(trimmed);
     Playback.StationName = station->Name;
-    Playback.StationUrl = TrimSpaces(station->Url);
+    Playback.StationUrl = trimmed;
     Gui().SetWindowTitle(WindowId::MainWindow, TrimSpaces(station->Name));
     OpenAndPlay(address, platform::kOpenStationAddress);
     StartChannel();
