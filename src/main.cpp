@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "platform/media/mci_device.h"
 #include "platform/media/media_engine.h"
+#include "platform/media/time_shift_store.h"
 #include "platform/platform.h"
 #include "platform/qt/mpris_service.h"
 #include "platform/qt/qt_application.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
         [&gui](common::WindowId window) { return gui.WindowWidget(window); });
     platform::media::MediaEngine audio(platform::media::OutputChoice::kSystem,
                                        platform::qt::KeepWindowsPainted);
+    audio.SetTimeShift({platform::media::TimeShiftFolder(), 60});
     // The recorder records what plays, taken from the engine.
     platform::media::MciDevice mci([&audio] { return audio.PlaybackCapture(); });
     platform::qt::MprisService media;

@@ -226,14 +226,17 @@ class SessionBus:
 class PrivateNetwork:
     """A private mount and network namespace in which the given hosts resolve to 127.0.0.1 and
     loopback is the whole network: built-in stations can be served there, on their own ports,
-    without the internet. Needs root."""
+    without the internet. Needs root. With small_buffers, its TCP buffers are a few seconds of a
+    station, as between a listener and a server far away: a listener that stops reading stalls
+    the server soon, where loopback's megabytes would hide it for minutes."""
 
-    def __init__(self, hosts):
+    def __init__(self, hosts, small_buffers=False):
         self.folder = tempfile.mkdtemp(prefix="vexa-net-")
         ready = os.path.join(self.folder, "ready")
+        env = dict(os.environ, VEXA_SMALL_TCP_BUFFERS="1" if small_buffers else "")
         self.holder = subprocess.Popen(
             ["unshare", "--mount", "--net", sys.executable, os.path.abspath(__file__),
-             self.folder, *hosts], stdin=subprocess.DEVNULL)
+             self.folder, *hosts], stdin=subprocess.DEVNULL, env=env)
         try:
             wait_until(lambda: os.path.exists(ready), what="the private network",
                        process=self.holder)
@@ -260,6 +263,10 @@ def make_hosts_local(hosts, folder):
         f.writelines(f"127.0.0.1 {host}\n" for host in ("localhost", *hosts))
     subprocess.run(["mount", "--bind", hosts_file, "/etc/hosts"], check=True)
     subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
+    if os.environ.get("VEXA_SMALL_TCP_BUFFERS"):
+        for name in ("tcp_rmem", "tcp_wmem"):
+            with open(f"/proc/sys/net/ipv4/{name}", "w") as f:
+                f.write("4096 16384 16384")
 
 
 Settings = collections.namedtuple("Settings", "station x y folder entries volume")

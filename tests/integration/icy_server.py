@@ -24,6 +24,9 @@ Hostile paths, each as a bad or dead server would answer:
   /file-entry.pls?target=PATH       a playlist whose entry is file://PATH
   /listen-entry.m3u?port=N          a playlist whose entry would listen on tcp port N
 
+With --drop-idle SECONDS a listener that takes nothing for that long is dropped, as public
+servers do, and "DROPPED path n" is logged.
+
 With --title-file, /stream carries a title too: the file's content (UTF-8) as it is when each
 metadata block goes out, so that a test changes the title by writing the file; none while the
 file is missing. With --tls-cert and --tls-key it speaks HTTPS; with --stall every path stalls; with
@@ -64,6 +67,7 @@ class State:
         self.hostile = None
         self.entry_target = "/etc/hostname"
         self.title_file = None
+        self.drop_idle = None
         self.lock = threading.Lock()
         self.count = 0
 
@@ -111,9 +115,13 @@ class Handler(BaseHTTPRequestHandler):
         ident = state.next_id()
         state.log(f"OPEN {path} {ident}")
         try:
+            if state.drop_idle:
+                self.connection.settimeout(state.drop_idle)
             self.serve(path, state)
         except (BrokenPipeError, ConnectionResetError):
             pass
+        except TimeoutError:
+            state.log(f"DROPPED {path} {ident}")
         finally:
             state.log(f"CLOSE {path} {ident}")
 
@@ -284,6 +292,7 @@ def main():
     parser.add_argument("--entry-target", default="/etc/hostname",
                         help="the local file /file-entry.pls names")
     parser.add_argument("--title-file")
+    parser.add_argument("--drop-idle", type=float)
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
     args = parser.parse_args()
@@ -296,6 +305,7 @@ def main():
     server.state.hostile = args.hostile
     server.state.entry_target = args.entry_target
     server.state.title_file = args.title_file
+    server.state.drop_idle = args.drop_idle
     if args.tls_cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args.tls_cert, args.tls_key)

@@ -313,11 +313,12 @@ class StationNamespace(PrivateNetwork):
     """A private network (see PrivateNetwork) with loopback stream servers standing in for the
     stations."""
 
-    def __init__(self, hosts):
-        super().__init__(hosts)
+    def __init__(self, hosts, small_buffers=False):
+        super().__init__(hosts, small_buffers)
         self.servers = []
 
-    def serve(self, port, mp3=None, stall=False, hostile=None, entry_target=None, title_file=None):
+    def serve(self, port, mp3=None, stall=False, hostile=None, entry_target=None, title_file=None,
+              drop_idle=None):
         """Starts a loopback stream server on the port inside the namespace; with hostile, every
         path answers as that hostile path of the server does."""
         log = os.path.join(self.folder, f"server{port}.log")
@@ -332,6 +333,8 @@ class StationNamespace(PrivateNetwork):
             args += ["--entry-target", entry_target]
         if title_file:
             args += ["--title-file", title_file]
+        if drop_idle:
+            args += ["--drop-idle", str(drop_idle)]
         self.servers.append(subprocess.Popen(self.command(args), stdout=subprocess.DEVNULL,
                                              stderr=subprocess.DEVNULL))
         wait_until(lambda: os.path.exists(port_file), what=f"the server on port {port}",

@@ -130,10 +130,8 @@ std::unique_ptr<Decoder> Decoder::Open(const std::string& address, const OpenRul
 }
 
 Decoder::~Decoder() {
-    swr_free(&resampler_);
-    av_frame_free(&frame_);
+    codec_.reset();
     av_packet_free(&packet_);
-    avcodec_free_context(&codec_);
     avformat_close_input(&format_);
 }
 
@@ -182,42 +180,82 @@ bool Decoder::OpenCodec(const std::string& address) {
         DebugTrace("%s is not audio: %s", address.c_str(), Why(missing, *guard_).c_str());
         return false;
     }
-    codec_ = avcodec_alloc_context3(codec);
     packet_ = av_packet_alloc();
-    frame_ = av_frame_alloc();
-    if (!codec_ || !packet_ || !frame_) return false;
-    const AVCodecParameters* audio = format_->streams[stream_]->codecpar;
-    int made = avcodec_parameters_to_context(codec_, audio);
-    codec_->pkt_timebase = format_->streams[stream_]->time_base;
-    if (made >= 0) made = avcodec_open2(codec_, codec, nullptr);
-    if (made < 0) {
-        DebugTrace("%s: its %s audio cannot be decoded: %s", address.c_str(), codec->name,
-                   Why(made, *guard_).c_str());
-        return false;
-    }
+    if (!packet_) return false;
+    codec_ = PacketDecoder::Open(AudioParameters(), AudioTimeBase(), address);
+    if (!codec_) return false;
     address_ = address;
-    DebugTrace("opened %s: %s, %d Hz, %d channels", address.c_str(), codec->name,
-               audio->sample_rate, audio->ch_layout.nb_channels);
     return true;
 }
 
+const AVCodecParameters* Decoder::AudioParameters() const {
+    return format_->streams[stream_]->codecpar;
+}
+
+AVRational Decoder::AudioTimeBase() const { return format_->streams[stream_]->time_base; }
+
 // A station's stream that ends is traced whatever the cause (the source reconnects); a file's
 // only when it ends early.
-bool Decoder::Step(const FrameSink& sink) {
-    const int read = av_read_frame(format_, packet_);
-    if (read == AVERROR(EAGAIN)) return true;
+Decoder::Read Decoder::ReadPacket(AVPacket* packet) {
+    const int read = av_read_frame(format_, packet);
+    if (read == AVERROR(EAGAIN)) return Read::kNothing;
     if (read < 0) {
         if (guard_->rules.station || read != AVERROR_EOF)
             DebugTrace("%s: the stream ended: %s", address_.c_str(), Why(read, *guard_).c_str());
-        return false;
+        return Read::kEnd;
     }
-    if (packet_->stream_index == stream_ && avcodec_send_packet(codec_, packet_) >= 0)
-        Receive(sink);
+    if (packet->stream_index == stream_) return Read::kPacket;
+    av_packet_unref(packet);
+    return Read::kNothing;
+}
+
+bool Decoder::Step(const FrameSink& sink) {
+    const Read read = ReadPacket(packet_);
+    if (read != Read::kPacket) return read == Read::kNothing;
+    codec_->Decode(packet_, sink);
     av_packet_unref(packet_);
     return true;
 }
 
-void Decoder::Flush(const FrameSink& sink) {
+void Decoder::Flush(const FrameSink& sink) { codec_->Flush(sink); }
+
+std::unique_ptr<PacketDecoder> PacketDecoder::Open(const AVCodecParameters* parameters,
+                                                   AVRational time_base,
+                                                   const std::string& address) {
+    const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+    if (!codec) {
+        DebugTrace("%s: no decoder for its audio", address.c_str());
+        return nullptr;
+    }
+    std::unique_ptr<PacketDecoder> decoder(new PacketDecoder);
+    decoder->codec_ = avcodec_alloc_context3(codec);
+    decoder->frame_ = av_frame_alloc();
+    if (!decoder->codec_ || !decoder->frame_) return nullptr;
+    int made = avcodec_parameters_to_context(decoder->codec_, parameters);
+    decoder->codec_->pkt_timebase = time_base;
+    if (made >= 0) made = avcodec_open2(decoder->codec_, codec, nullptr);
+    if (made < 0) {
+        char text[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(made, text, sizeof text);
+        DebugTrace("%s: its %s audio cannot be decoded: %s", address.c_str(), codec->name, text);
+        return nullptr;
+    }
+    DebugTrace("opened %s: %s, %d Hz, %d channels", address.c_str(), codec->name,
+               parameters->sample_rate, parameters->ch_layout.nb_channels);
+    return decoder;
+}
+
+PacketDecoder::~PacketDecoder() {
+    swr_free(&resampler_);
+    av_frame_free(&frame_);
+    avcodec_free_context(&codec_);
+}
+
+void PacketDecoder::Decode(const AVPacket* packet, const FrameSink& sink) {
+    if (avcodec_send_packet(codec_, packet) >= 0) Receive(sink);
+}
+
+void PacketDecoder::Flush(const FrameSink& sink) {
     avcodec_send_packet(codec_, nullptr);
     Receive(sink);
     if (!resampler_) return;
@@ -229,14 +267,14 @@ void Decoder::Flush(const FrameSink& sink) {
     if (count > 0) sink(converted_.data(), count);
 }
 
-void Decoder::Receive(const FrameSink& sink) {
+void PacketDecoder::Receive(const FrameSink& sink) {
     while (avcodec_receive_frame(codec_, frame_) >= 0) {
         Convert(frame_, sink);
         av_frame_unref(frame_);
     }
 }
 
-bool Decoder::Convert(const AVFrame* frame, const FrameSink& sink) {
+bool PacketDecoder::Convert(const AVFrame* frame, const FrameSink& sink) {
     if (!ConfigureResampler(frame)) return false;
     const int capacity = swr_get_out_samples(resampler_, frame->nb_samples);
     if (capacity <= 0) return true;
@@ -250,7 +288,7 @@ bool Decoder::Convert(const AVFrame* frame, const FrameSink& sink) {
 }
 
 // Streams may change their format midway (a new song at another rate): follow the frames.
-bool Decoder::ConfigureResampler(const AVFrame* frame) {
+bool PacketDecoder::ConfigureResampler(const AVFrame* frame) {
     const int channels = frame->ch_layout.nb_channels;
     if (resampler_ && frame->sample_rate == resampler_rate_ && frame->format == resampler_format_ &&
         channels == resampler_channels_)

@@ -8,8 +8,13 @@
 #include <string>
 #include <vector>
 
+extern "C" {
+#include <libavutil/rational.h>
+}
+
 struct AVFormatContext;
 struct AVCodecContext;
+struct AVCodecParameters;
 struct AVPacket;
 struct AVFrame;
 struct SwrContext;
@@ -30,6 +35,37 @@ struct OpenRules {
     bool station = false;
 };
 
+// Decodes the packets of one audio stream and resamples them to the output format. Used by one
+// thread at a time.
+class PacketDecoder {
+ public:
+    // Null when the stream's codec cannot be opened; `address` names it in the trace.
+    static std::unique_ptr<PacketDecoder> Open(const AVCodecParameters* parameters,
+                                               AVRational time_base, const std::string& address);
+    ~PacketDecoder();
+    PacketDecoder(const PacketDecoder&) = delete;
+    PacketDecoder& operator=(const PacketDecoder&) = delete;
+
+    // Hands what the packet decodes to the sink; a damaged packet gives nothing.
+    void Decode(const AVPacket* packet, const FrameSink& sink);
+    // Hands over what the codec and the resampler still hold, at the end of a file.
+    void Flush(const FrameSink& sink);
+
+ private:
+    PacketDecoder() = default;
+    void Receive(const FrameSink& sink);
+    bool Convert(const AVFrame* frame, const FrameSink& sink);
+    bool ConfigureResampler(const AVFrame* frame);
+
+    AVCodecContext* codec_ = nullptr;
+    SwrContext* resampler_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    int resampler_rate_ = 0;
+    int resampler_format_ = -1;
+    int resampler_channels_ = 0;
+    std::vector<float> converted_;
+};
+
 // FFmpeg demuxing, decoding and resampling of the best audio stream of one file or address.
 // Used by one thread at a time. Network waits end as soon as *stop becomes true.
 class Decoder {
@@ -47,6 +83,14 @@ class Decoder {
     bool Step(const FrameSink& sink);
     // Hands over what the decoder and the resampler still hold, at the end of a file.
     void Flush(const FrameSink& sink);
+    // Reads the next packet into `packet`, for a decoder of the caller's: kPacket when it is
+    // the audio stream's (the caller unrefs it), kNothing when there is none of those yet,
+    // kEnd at the end or on an error.
+    enum class Read { kPacket, kNothing, kEnd };
+    Read ReadPacket(AVPacket* packet);
+    // What a PacketDecoder of the caller's needs to decode those packets.
+    const AVCodecParameters* AudioParameters() const;
+    AVRational AudioTimeBase() const;
     // The raw ICY metadata block last received from a station, empty when none.
     std::string IcyMetadata() const;
 
@@ -54,20 +98,11 @@ class Decoder {
     Decoder();
     int OpenInput(const std::string& address, const OpenRules& rules);
     bool OpenCodec(const std::string& address);
-    void Receive(const FrameSink& sink);
-    bool Convert(const AVFrame* frame, const FrameSink& sink);
-    bool ConfigureResampler(const AVFrame* frame);
 
     AVFormatContext* format_ = nullptr;
-    AVCodecContext* codec_ = nullptr;
-    SwrContext* resampler_ = nullptr;
+    std::unique_ptr<PacketDecoder> codec_;
     AVPacket* packet_ = nullptr;
-    AVFrame* frame_ = nullptr;
     int stream_ = -1;
-    int resampler_rate_ = 0;
-    int resampler_format_ = -1;
-    int resampler_channels_ = 0;
-    std::vector<float> converted_;
     std::string address_;               // what is decoded, for the trace
     std::unique_ptr<OpenGuard> guard_;  // what FFmpeg's interrupt callback looks at
 };

@@ -93,8 +93,9 @@ std::shared_ptr<MediaSource> MediaEngine::OpenSource(const std::string& source, 
 // channel still waits for it. The thread holds no reference to the engine.
 std::shared_ptr<MediaEngine::Opening> MediaEngine::StartOpening(const std::string& address) {
     auto opening = std::make_shared<Opening>();
-    std::thread([channel = channel_, opening, address] {
-        std::shared_ptr<MediaSource> source = MediaSource::Open(address, true, opening->stop);
+    std::thread([channel = channel_, opening, address, time_shift = time_shift_] {
+        std::shared_ptr<MediaSource> source =
+            MediaSource::Open(address, true, opening->stop, time_shift);
         std::lock_guard lock(channel->mutex);
         opening->source = std::move(source);
         opening->done = true;
@@ -304,9 +305,18 @@ void MediaEngine::ReleaseSound(SoundHandle sound) {
     slot->opening.reset();
 }
 
+// The title of what is heard now: a station's title comes in ahead of its sound, by the ring,
+// the output's queue and however long the station was paused.
 std::string MediaEngine::StreamTitle(SoundHandle sound) {
     const MediaSource* source = Find(sound);
-    return source ? source->Title() : std::string();
+    if (!source) return {};
+    if (sound != channel_->sound) return source->Title();
+    AudioOutput::Held held(output_);
+    std::lock_guard lock(channel_->mutex);
+    if (channel_->source.get() != source) return source->Title();
+    const std::uint64_t unheard = history_.ChannelFramesFrom(HeardFrame());
+    return source->TitleAt(channel_->consumed_frames -
+                           std::min(unheard, channel_->consumed_frames));
 }
 
 // On the output's thread, held. The frame heard now is taken before the block is handed over:

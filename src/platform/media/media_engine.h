@@ -10,12 +10,11 @@
 #include "platform/audio_engine.h"
 #include "platform/media/audio_output.h"
 #include "platform/media/frequency_bands.h"
+#include "platform/media/media_source.h"
 #include "platform/media/playout_history.h"
 #include "platform/media/wav_recording.h"
 
 namespace platform::media {
-
-class MediaSource;
 
 // The program's audio engine over FFmpeg and the sound server. Public calls come from the GUI
 // thread; the output's thread only renders. Sounds decode on their own worker threads. What
@@ -45,6 +44,10 @@ class MediaEngine final : public AudioEngine {
     void SetOutput(int output) override;
     void ReleaseSound(SoundHandle sound) override;
     std::string StreamTitle(SoundHandle sound) override;
+
+    // Where and for how long the stations played from now on keep what arrives while they are
+    // paused or played behind live; 0 minutes plays them live only. GUI thread.
+    void SetTimeShift(TimeShiftRules rules) { time_shift_ = std::move(rules); }
 
     // Whether audio goes to a real device; for tests and benchmarks.
     bool SilentOutput() const { return output_.Silent(); }
@@ -122,6 +125,7 @@ class MediaEngine final : public AudioEngine {
     std::shared_ptr<MediaSource> OpenSource(const std::string& source, bool station);
 
     std::function<void()> while_opening_;
+    TimeShiftRules time_shift_;
     std::vector<SoundSlot> sounds_;
     std::shared_ptr<Channel> channel_ = std::make_shared<Channel>();
     std::uint32_t next_play_ = 0;

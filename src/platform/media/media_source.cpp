@@ -2,12 +2,17 @@
 
 #include <chrono>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include "platform/debug_trace.h"
 #include "platform/media/decoder.h"
 #include "platform/media/icy_title.h"
 #include "platform/media/output_format.h"
 #include "platform/media/reconnect_backoff.h"
 #include "platform/media/source_opening.h"
+#include "platform/media/time_shift_store.h"
 
 namespace platform::media {
 namespace {
@@ -21,6 +26,13 @@ constexpr std::size_t kRingFrames = 2 * kOutputRate;
 // then fills it again.
 constexpr std::size_t kRefillFrames = kRingFrames / 2;
 constexpr auto kTitlePollInterval = 500ms;
+// The titles kept for the frames not heard yet: two seconds of ring and a second of output
+// hold few, unless a station changes its title every packet.
+constexpr std::size_t kMostTitles = 64;
+// How far a station may send ahead of the clock before the receiver waits: servers send a
+// burst of their buffer on connecting, but one that sends faster for good would fill the disk
+// and keep a core busy.
+constexpr auto kLongestLead = 30s;
 
 long long Milliseconds(Clock::duration duration) {
     return static_cast<long long>(
@@ -30,7 +42,8 @@ long long Milliseconds(Clock::duration duration) {
 }  // namespace
 
 std::unique_ptr<MediaSource> MediaSource::Open(const std::string& source, bool station,
-                                               std::shared_ptr<std::atomic<bool>> stop) {
+                                               std::shared_ptr<std::atomic<bool>> stop,
+                                               const TimeShiftRules& time_shift) {
     // Made before the connection: FFmpeg keeps the flag it was opened with for its whole life.
     if (!stop) stop = std::make_shared<std::atomic<bool>>(false);
     const char* kind = station ? "station" : "file";
@@ -43,19 +56,29 @@ std::unique_ptr<MediaSource> MediaSource::Open(const std::string& source, bool s
                    Milliseconds(Clock::now() - start));
         return nullptr;
     }
-    return std::unique_ptr<MediaSource>(new MediaSource(
-        std::move(opened->decoder), opened->address, station, opened->length_ms, std::move(stop)));
+    std::unique_ptr<TimeShiftStore> store =
+        station ? TimeShiftStore::Create(time_shift.folder, time_shift.minutes) : nullptr;
+    return std::unique_ptr<MediaSource>(new MediaSource(std::move(opened->decoder), opened->address,
+                                                        station, opened->length_ms, std::move(stop),
+                                                        std::move(store)));
 }
 
 MediaSource::MediaSource(std::unique_ptr<Decoder> decoder, std::string address, bool station,
-                         int length_ms, std::shared_ptr<std::atomic<bool>> stopping)
+                         int length_ms, std::shared_ptr<std::atomic<bool>> stopping,
+                         std::unique_ptr<TimeShiftStore> store)
     : decoder_(std::move(decoder)),
       address_(std::move(address)),
       station_(station),
       length_ms_(length_ms),
       frames_(kRingFrames),
-      stopping_(std::move(stopping)) {
-    worker_ = std::thread([this] { Run(); });
+      stopping_(std::move(stopping)),
+      store_(std::move(store)) {
+    if (store_) {
+        receiver_ = std::thread([this] { StayConnected(&MediaSource::ReceiveUntilEnd); });
+        worker_ = std::thread([this] { PlayFromStore(); });
+    } else {
+        worker_ = std::thread([this] { Run(); });
+    }
 }
 
 MediaSource::~MediaSource() {
@@ -64,7 +87,9 @@ MediaSource::~MediaSource() {
         stopping_->store(true);
     }
     wake_.notify_all();
+    if (store_) store_->Wake();
     worker_.join();
+    if (receiver_.joinable()) receiver_.join();
 }
 
 std::string MediaSource::Title() const {
@@ -72,15 +97,41 @@ std::string MediaSource::Title() const {
     return title_;
 }
 
+std::string MediaSource::TitleAt(std::uint64_t frame) const {
+    std::lock_guard lock(title_mutex_);
+    auto later = std::upper_bound(titles_.begin(), titles_.end(), frame,
+                                  [](std::uint64_t f, const TitleFrom& t) { return f < t.frame; });
+    return later == titles_.begin() ? std::string() : (later - 1)->title;
+}
+
+// On the worker: the title of the frames written from now on.
+void MediaSource::TitleFromHere(std::string title) {
+    std::lock_guard lock(title_mutex_);
+    if (!titles_.empty() && titles_.back().frame == written_) titles_.pop_back();
+    titles_.push_back({written_, std::move(title)});
+    if (titles_.size() > kMostTitles) titles_.pop_front();
+}
+
 // A file is decoded once to its end. A station never ends: when its stream breaks off it is
 // opened again until it answers, paced so that a failing server is not flooded. Attempts are
 // counted as the back-off counts failures: ten seconds of play start a new run of them.
 void MediaSource::Run() {
+    if (station_) {
+        StayConnected(&MediaSource::DecodeUntilEnd);
+        return;
+    }
+    DecodeUntilEnd();
+    if (decoder_)
+        decoder_->Flush([this](const float* frames, int count) { WriteFrames(frames, count); });
+    decoding_ended_.store(true, std::memory_order_release);
+}
+
+void MediaSource::StayConnected(void (MediaSource::*until_end)()) {
     ReconnectBackoff backoff;
     int attempt = 0;
     auto opened_at = Clock::now();
-    DecodeUntilEnd();
-    while (station_ && !stopping_->load()) {
+    (this->*until_end)();
+    while (!stopping_->load()) {
         const auto now = Clock::now();
         backoff.Failed(now, now - opened_at);
         attempt = now - opened_at >= ReconnectBackoff::kRecovered ? 1 : attempt + 1;
@@ -90,12 +141,8 @@ void MediaSource::Run() {
                    Milliseconds(backoff.Wait()));
         opened_at = Clock::now();
         decoder_ = ReopenStream(address_, stopping_.get());
-        DecodeUntilEnd();
+        (this->*until_end)();
     }
-    if (!station_ && decoder_) {
-        decoder_->Flush([this](const float* frames, int count) { WriteFrames(frames, count); });
-    }
-    decoding_ended_.store(!station_, std::memory_order_release);
 }
 
 void MediaSource::DecodeUntilEnd() {
@@ -104,8 +151,60 @@ void MediaSource::DecodeUntilEnd() {
     while (!stopping_->load() && decoder_ && decoder_->Step(sink)) {
         if (!station_ || Clock::now() - last_poll < kTitlePollInterval) continue;
         last_poll = Clock::now();
-        PollTitle();
+        if (std::optional<std::string> title = PollTitle()) TitleFromHere(std::move(*title));
     }
+}
+
+// On the receiver: every packet of the connection goes into the store as it comes, whether or
+// not the worker takes it, paced only when the station sends far ahead of the clock.
+void MediaSource::ReceiveUntilEnd() {
+    if (!decoder_) return;
+    store_->BeginConnection(decoder_->AudioParameters(), decoder_->AudioTimeBase());
+    AVPacket* packet = av_packet_alloc();
+    const TimeShiftStore::Span at_start = store_->Kept();
+    const auto connected = Clock::now();
+    auto last_poll = connected;
+    while (packet && !stopping_->load()) {
+        const Decoder::Read read = decoder_->ReadPacket(packet);
+        if (read == Decoder::Read::kEnd) break;
+        if (read == Decoder::Read::kPacket) {
+            store_->Append(*packet);
+            av_packet_unref(packet);
+        }
+        const auto now = Clock::now();
+        if (now - last_poll >= kTitlePollInterval) {
+            last_poll = now;
+            if (std::optional<std::string> title = PollTitle()) store_->MarkTitle(*title);
+        }
+        const auto sent = std::chrono::duration<double>(
+            static_cast<double>(store_->Kept().live - at_start.live) / kOutputRate);
+        const auto ahead = std::chrono::duration_cast<Clock::duration>(sent) - (now - connected);
+        if (ahead > kLongestLead && !Sleep(ahead - kLongestLead)) break;
+    }
+    av_packet_free(&packet);
+}
+
+// On the worker, with a time shift: the store's packets in order, decoded into the ring as it
+// empties. A new connection may bring another codec.
+void MediaSource::PlayFromStore() {
+    TimeShiftStore::Packet stored;
+    AVPacket* packet = av_packet_alloc();
+    std::unique_ptr<PacketDecoder> codec;
+    const TimeShiftStore::Format* format = nullptr;
+    const FrameSink sink = [this](const float* frames, int count) { WriteFrames(frames, count); };
+    while (packet && store_->Take(&stored, *stopping_)) {
+        if (stored.format.get() != format) {
+            format = stored.format.get();
+            codec = PacketDecoder::Open(format->parameters, format->time_base, address_);
+        }
+        if (stored.title_changed) TitleFromHere(stored.title);
+        if (!codec) continue;
+        packet->data = stored.data.data();
+        packet->size = static_cast<int>(stored.size);
+        codec->Decode(packet, sink);
+    }
+    if (packet) packet->data = nullptr;
+    av_packet_free(&packet);
 }
 
 // False when the source is being stopped meanwhile. The destructor wakes it at once.
@@ -122,6 +221,7 @@ void MediaSource::WriteFrames(const float* frames, int count) {
         const std::size_t written = frames_.Write(frames, remaining);
         frames += written * kOutputChannels;
         remaining -= written;
+        written_ += written;
         if (remaining == 0) break;
         const std::size_t wanted = kRefillFrames - std::min(kRefillFrames, frames_.Writable());
         const auto play_time =
@@ -130,12 +230,15 @@ void MediaSource::WriteFrames(const float* frames, int count) {
     }
 }
 
-void MediaSource::PollTitle() {
+// The title just received, when it changed.
+std::optional<std::string> MediaSource::PollTitle() {
     const std::string metadata = decoder_->IcyMetadata();
-    if (metadata.empty()) return;
+    if (metadata.empty()) return std::nullopt;
     std::string title = IcyStreamTitle(metadata);
     std::lock_guard lock(title_mutex_);
-    title_ = std::move(title);
+    if (title == title_) return std::nullopt;
+    title_ = title;
+    return title;
 }
 
 }  // namespace platform::media

@@ -3,8 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -13,16 +16,27 @@
 namespace platform::media {
 
 class Decoder;
+class TimeShiftStore;
+
+// Where a station's time shift keeps what arrives, and for how long; no time shift with 0
+// minutes.
+struct TimeShiftRules {
+    std::string folder;
+    int minutes = 0;
+};
 
 // One opened file or station, decoded ahead into a ring of output frames by a worker thread.
-// Opening blocks the caller; everything else is safe from the threads noted.
+// A station with a time shift has a second thread, which receives the stream into the store
+// however far behind the worker plays (a paused channel does not drain the ring, and the worker
+// waits). Opening blocks the caller; everything else is safe from the threads noted.
 class MediaSource {
  public:
     // Opens a local file, or a station address (http, https, a .pls/.m3u/.asx playlist, HLS).
     // Null when it cannot be opened; a station's open ends within 10 s. Setting `stop` ends the
     // open at once, and later the source's network waits; null makes a flag of its own.
     static std::unique_ptr<MediaSource> Open(const std::string& source, bool station,
-                                             std::shared_ptr<std::atomic<bool>> stop = nullptr);
+                                             std::shared_ptr<std::atomic<bool>> stop = nullptr,
+                                             const TimeShiftRules& time_shift = {});
     // Stops the worker (interrupting any network wait) and closes the file or connection.
     ~MediaSource();
     MediaSource(const MediaSource&) = delete;
@@ -34,17 +48,30 @@ class MediaSource {
     FrameRing& Frames() { return frames_; }
     // True once a local file is decoded to its end; never for a station, which reconnects.
     bool DecodingEnded() const { return decoding_ended_.load(std::memory_order_acquire); }
-    // The station's last ICY title, UTF-8. Any thread.
+    // The station's last ICY title, UTF-8, as received. Any thread.
     std::string Title() const;
+    // The title of the frame `frame` of the ring (counted from the first frame ever written),
+    // which is heard later than it is received. Any thread.
+    std::string TitleAt(std::uint64_t frame) const;
 
  private:
+    // The station's title from a frame of the ring on.
+    struct TitleFrom {
+        std::uint64_t frame = 0;
+        std::string title;
+    };
+
     MediaSource(std::unique_ptr<Decoder> decoder, std::string address, bool station, int length_ms,
-                std::shared_ptr<std::atomic<bool>> stopping);
+                std::shared_ptr<std::atomic<bool>> stopping, std::unique_ptr<TimeShiftStore> store);
     void Run();
+    void StayConnected(void (MediaSource::*until_end)());
     void DecodeUntilEnd();
+    void ReceiveUntilEnd();
+    void PlayFromStore();
     bool Sleep(std::chrono::steady_clock::duration wait);
     void WriteFrames(const float* frames, int count);
-    void PollTitle();
+    std::optional<std::string> PollTitle();
+    void TitleFromHere(std::string title);
 
     std::unique_ptr<Decoder> decoder_;
     const std::string address_;
@@ -56,9 +83,14 @@ class MediaSource {
     std::atomic<bool> decoding_ended_{false};
     std::mutex wake_mutex_;
     std::condition_variable wake_;
+    // Frames ever written to the ring; the worker's.
+    std::uint64_t written_ = 0;
     mutable std::mutex title_mutex_;
     std::string title_;
+    std::deque<TitleFrom> titles_;  // the latest few, oldest first
+    std::unique_ptr<TimeShiftStore> store_;
     std::thread worker_;
+    std::thread receiver_;
 };
 
 }  // namespace platform::media

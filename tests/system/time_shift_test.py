@@ -1,0 +1,138 @@
+"""Pause on a station holds the broadcast: the real program under openbox pauses a station for
+45 s and goes on where it paused. The station is a loopback server that drops a listener who
+takes nothing for 3 s, as public servers do, in a namespace whose TCP buffers hold only a few
+seconds, so that the kernel cannot hide a listener that stopped reading. These tests run once:
+the sanitizer build skips them."""
+
+import os
+import subprocess
+import time
+import unittest
+
+from harness import (LIVE_HOST, LIVE_PORT, LIVE_STATION, PAUSE_BUTTON, PLAY_BUTTON,
+                     PlayerTestCase, Sink, StationNamespace, hertz, make_folder, status_field,
+                     wait_until, write_settings)
+
+LONG = unittest.skipIf(os.environ.get("VEXA_SKIP_LONG_TESTS"), "run once, on the plain build")
+
+# The station's tone steps every second through these pitches, then starts again.
+STEPS = 20
+LOWEST, STEP_HERTZ = 400, 60
+PAUSE_SECONDS = 45
+
+
+def make_steps(folder):
+    """An MP3 whose pitch is LOWEST + STEP_HERTZ * k during second k, for k up to STEPS."""
+    path = os.path.join(folder, "steps.mp3")
+    pitch = f"({LOWEST}+{STEP_HERTZ}*floor(t))"
+    subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                    f"aevalsrc=0.5*sin(2*PI*{pitch}*(t-floor(t))):s=44100:d={STEPS}",
+                    "-ac", "2", "-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0", path],
+                   check=True)
+    return path
+
+
+def pitch_step(samples, rate):
+    if not samples or min(max(samples), -min(samples)) < 1000:
+        return None
+    where = (hertz(samples, rate) - LOWEST) / STEP_HERTZ
+    step = round(where)
+    return step if abs(where - step) < 0.2 and 0 <= step < STEPS else None
+
+
+def step_of(samples, rate):
+    """The step a stretch of the tone plays, or None when it is not clearly one: silence, or a
+    stretch across a change of step or the seam where the server's loop starts again, which
+    its halves do not agree on."""
+    half = len(samples) // 2
+    first, second = pitch_step(samples[:half], rate), pitch_step(samples[half:], rate)
+    return first if first == second else None
+
+
+def steps_heard(samples, rate):
+    """The steps one after the other, each once, from windows of a fifth of a second."""
+    window, hop = rate // 5, rate // 10
+    runs = []
+    for start in range(0, len(samples) - window, hop):
+        step = step_of(samples[start:start + window], rate)
+        if step is not None and (not runs or runs[-1] != step):
+            runs.append(step)
+    return runs
+
+
+class TimeShiftTest(PlayerTestCase):
+    window_manager = True
+
+    def setUp(self):
+        super().setUp()
+        self.sink = Sink()
+        self.addCleanup(self.sink.close)
+        self.network = StationNamespace([LIVE_HOST], small_buffers=True)
+        self.addCleanup(self.network.close)
+        self.folder = make_folder()
+        self.server_log = self.network.serve(LIVE_PORT, mp3=make_steps(self.folder), drop_idle=3)
+
+    def start_player(self, minutes):
+        with open(os.path.join(self.folder, "vexa-radio.conf"), "w") as conf:
+            conf.write(f"[General]\ntimeshift-minutes={minutes}\n")
+        write_settings(self.folder, station=LIVE_STATION, volume=100)
+        env = dict(self.sink.env(), XDG_CACHE_HOME=os.path.join(self.folder, "cache"))
+        return self.start_with_window(self.folder, env=env,
+                                      prefix=self.network.command([], cwd=self.folder))
+
+    def server_says(self, word):
+        with open(self.server_log) as log:
+            return log.read().count(word)
+
+    def pause_for_a_while(self, minutes):
+        """Plays the station, pauses it for PAUSE_SECONDS and resumes: the step heard when
+        Pause was pressed, the steps heard in the 20 s after resuming, and the growth of the
+        program's resident memory over the pause, in KiB."""
+        player, window = self.start_player(minutes)
+        self.display.click(*self.at(window, PLAY_BUTTON))
+        self.sink.wait_for_sound()
+        time.sleep(3)
+        before = steps_heard(self.sink.last_samples(0.6), self.sink.RATE)
+        paused_at = before[-1] if before else None
+        self.display.click(*self.at(window, PAUSE_BUTTON))
+        self.sink.wait_for_silence()
+        resident = status_field(player.process.pid, "VmRSS")
+        time.sleep(PAUSE_SECONDS)
+        grown = status_field(player.process.pid, "VmRSS") - resident
+        self.display.click(*self.at(window, PAUSE_BUTTON))
+        mark = self.sink.recorded()
+        time.sleep(20)
+        after = self.sink.samples_between(mark, mark + 20 * self.sink.RATE)
+        return paused_at, steps_heard(after, self.sink.RATE), grown
+
+    @LONG
+    def test_a_paused_station_goes_on_where_it_paused(self):
+        paused_at, heard, grown = self.pause_for_a_while(minutes=60)
+
+        self.assertIsNotNone(paused_at)
+        distance = (heard[0] - paused_at) % STEPS
+        self.assertIn(distance, (0, 1, STEPS - 1), f"paused at {paused_at}, resumed at {heard}")
+        # Every second the next step, and nothing skipped or played twice.
+        self.assertGreaterEqual(len(heard), 19, heard)
+        for earlier, later in zip(heard, heard[1:]):
+            self.assertEqual(later, (earlier + 1) % STEPS, heard)
+        self.assertEqual(self.server_says("DROPPED"), 0)
+        self.assertEqual(self.server_says("OPEN"), 1)
+        self.assertLess(grown, 5 * 1024)
+
+    @LONG
+    def test_without_a_time_shift_the_server_drops_the_paused_program_and_it_comes_back_live(
+            self):
+        paused_at, heard, _ = self.pause_for_a_while(minutes=0)
+
+        self.assertGreaterEqual(self.server_says("DROPPED"), 1)
+        wait_until(lambda: self.server_says("OPEN") >= 2, what="the program to come back")
+        # Live is about PAUSE_SECONDS on from where it paused; the ring's last seconds come
+        # first, so look at what plays once the program came back.
+        live = (paused_at + PAUSE_SECONDS) % STEPS
+        self.assertTrue(any(abs((step - live) % STEPS) <= 3 or abs((live - step) % STEPS) <= 3
+                            for step in heard[-5:]), f"paused at {paused_at}, then {heard}")
+
+
+if __name__ == "__main__":
+    unittest.main()
