@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "platform/preferences.h"
+
+namespace platform::qt {
+
+// The largest preferences file read; the listener's three lines take well under a hundred bytes.
+constexpr long kLargestPreferencesFile = 64 * 1024;
+
+// Reads the listener's preferences from the INI file at `path` (vexa-radio.conf in the working
+// folder), keys outside any group:
+//   timeshift-minutes  a whole number from 0 to 600, surrounding spaces allowed
+//   level-stations     true/false, yes/no, on/off or 1/0 in any case, surrounding spaces allowed
+//   keep-titles        the same
+// A key the file leaves out takes its default without a word. A bad value takes its default,
+// with one line on `errors` naming the file, the key, the value seen (cut short when long, its
+// control characters shown as '?') and the default used.
+// A file that is no regular file, cannot be read, is larger than kLargestPreferencesFile, holds
+// control bytes (binary, not text) or is no INI file gives all the defaults, with one line on
+// `errors`. A missing file is written with the defaults, for the listener to find and edit,
+// unless its folder is missing or cannot be written in, which leaves it unwritten without a word.
+// Nothing else is ever created or changed.
+Preferences ReadPreferences(const std::string& path, std::FILE* errors);
+
+}  // namespace platform::qt
