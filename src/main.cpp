@@ -9,6 +9,7 @@
 #include "platform/media/time_shift_store.h"
 #include "platform/platform.h"
 #include "platform/qt/mpris_service.h"
+#include "platform/qt/preferences_file.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_gui.h"
 #include "platform/qt/qt_surface.h"
@@ -34,7 +35,9 @@ int main(int argc, char** argv) {
         [&gui](common::WindowId window) { return gui.WindowWidget(window); });
     platform::media::MediaEngine audio(platform::media::OutputChoice::kSystem,
                                        platform::qt::KeepWindowsPainted);
-    audio.SetTimeShift({platform::media::TimeShiftFolder(), 60});
+    const platform::Preferences preferences =
+        platform::qt::ReadPreferences("vexa-radio.conf", stderr);
+    audio.SetTimeShift({platform::media::TimeShiftFolder(), preferences.timeshift_minutes});
     // The recorder records what plays, taken from the engine.
     platform::media::MciDevice mci([&audio] { return audio.PlaybackCapture(); });
     platform::qt::MprisService media;

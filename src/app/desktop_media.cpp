@@ -30,6 +30,7 @@ constexpr const char* kArtistEnd = " - ";
 
 struct DesktopFollow {
     std::int64_t next_look_ms = 0;
+    std::uint32_t seeks = 0;
     // What the desktop was last told; the service starts from the same empty state.
     NowPlaying published;
     std::string tool_tip;
@@ -111,6 +112,20 @@ void SetVolume(double volume) {
     audio::OnVolumeChanged();
 }
 
+// Within what the station's time shift keeps; past live it plays live.
+void SeekTo(std::int64_t position_us) {
+    const platform::ChannelHandle channel = audio::Playback.CurrentChannel;
+    if (audio::Playback.FileMode || Engine().TimeShiftOf(channel).kept_ms == 0) return;
+    const std::int64_t ms = std::clamp<std::int64_t>(position_us / 1000, 0, INT32_MAX);
+    Engine().SeekTimeShift(channel, static_cast<int>(ms));
+    ++Follow.seeks;
+}
+
+void SeekBy(std::int64_t offset_us) {
+    const platform::TimeShiftPlace place = Engine().TimeShiftOf(audio::Playback.CurrentChannel);
+    SeekTo(std::int64_t{place.heard_ms} * 1000 + offset_us);
+}
+
 void Answer(const MediaRequest& request) {
     switch (request.verb) {
         case MediaVerb::kRaise:
@@ -127,6 +142,12 @@ void Answer(const MediaRequest& request) {
             break;
         case MediaVerb::kVolume:
             SetVolume(request.volume);
+            break;
+        case MediaVerb::kSeek:
+            SeekBy(request.position_us);
+            break;
+        case MediaVerb::kSetPosition:
+            SeekTo(request.position_us);
             break;
         default:
             AnswerPlayingVerb(request.verb);
@@ -147,6 +168,12 @@ void DescribeStation(NowPlaying& now) {
     now.artist = ArtistOf(sent);
     now.album = name;
     now.url = playback.StationUrl;
+    const platform::TimeShiftPlace place = Engine().TimeShiftOf(playback.CurrentChannel);
+    now.can_seek = place.kept_ms > 0;
+    now.position_us = std::int64_t{place.heard_ms} * 1000;
+    // Live moves on all the time: in whole seconds, never short of the position, the desktop
+    // hears of it once a second.
+    now.length_us = std::int64_t{(place.kept_ms + 999) / 1000} * 1'000'000;
 }
 
 void DescribeFile(NowPlaying& now) {
@@ -184,6 +211,7 @@ NowPlaying CurrentNowPlaying() {
     now.volume = Gui().ControlState(ControlId::VolumeSlider) / 100.0;
     if (now.status == PlaybackStatus::kStopped) return now;
     now.track = audio::Playback.CurrentSound;
+    now.seeks = Follow.seeks;
     if (audio::Playback.FileMode) {
         DescribeFile(now);
     } else {

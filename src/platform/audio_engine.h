@@ -22,6 +22,15 @@ constexpr int kSpectrumSize = 512;
 // returned; a local file is open (or refused) by then.
 enum class OpenState { kNone, kOpening, kOpen, kFailed };
 
+// Where the moment heard lies in what a station's time shift keeps: from the oldest moment kept
+// to it, and from there to live, in ms. Both 0 when the channel plays no station with a time
+// shift.
+struct TimeShiftPlace {
+    int heard_ms = 0;
+    int kept_ms = 0;
+    bool operator==(const TimeShiftPlace&) const = default;
+};
+
 // The sound engine: streams from files and addresses, one channel (0) on which a sound plays,
 // and what the program reads back from it. Unless a function says otherwise it is called on the
 // GUI thread only; the engine's own threads never call back into the program.
@@ -66,8 +75,14 @@ class AudioEngine {
     virtual void SetOutput(int output) = 0;
     // Releases a sound that is not needed any more; a playing sound stops, an open is given up.
     virtual void ReleaseSound(SoundHandle sound) = 0;
-    // The station's current title (ICY StreamTitle) in UTF-8, empty when none was sent.
+    // The station's title (ICY StreamTitle) in UTF-8 as it is heard now: one sent ahead of the
+    // sound, or while the channel was paused, waits for its moment. Empty when none was sent.
     virtual std::string StreamTitle(SoundHandle sound) = 0;
+    // A station played with a time shift: where its sound heard now lies in what it keeps.
+    virtual TimeShiftPlace TimeShiftOf(ChannelHandle channel) = 0;
+    // Moves what is heard to `ms` from the oldest moment kept, at once; past live it plays
+    // live. Harmless on a channel without a time shift.
+    virtual void SeekTimeShift(ChannelHandle channel, int ms) = 0;
 };
 
 }  // namespace platform

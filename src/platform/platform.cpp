@@ -98,6 +98,8 @@ class NullAudioEngine final : public AudioEngine {
     void SetOutput(int) override {}
     void ReleaseSound(SoundHandle) override {}
     std::string StreamTitle(SoundHandle) override { return {}; }
+    TimeShiftPlace TimeShiftOf(ChannelHandle) override { return {}; }
+    void SeekTimeShift(ChannelHandle, int) override {}
     OpenState StreamState(SoundHandle) override { return OpenState::kNone; }
 };
 

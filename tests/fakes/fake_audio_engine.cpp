@@ -66,4 +66,10 @@ void FakeAudioEngine::ReleaseSound(platform::SoundHandle sound) {
     released_.insert(sound);
 }
 
+void FakeAudioEngine::SeekTimeShift(platform::ChannelHandle channel, int ms) {
+    log_.Add("audio.SeekTimeShift " + std::to_string(channel) + " " + std::to_string(ms));
+    if (channel == 0 || channel != audible || time_shift.kept_ms == 0) return;
+    time_shift.heard_ms = std::clamp(ms, 0, time_shift.kept_ms);
+}
+
 }  // namespace fakes

@@ -28,6 +28,8 @@ class FakeAudioEngine final : public platform::AudioEngine {
     platform::ChannelHandle audible = 0;
     // What every station sends as its title.
     std::string stream_title;
+    // What every station's time shift keeps; a seek moves heard_ms there.
+    platform::TimeShiftPlace time_shift;
 
     void CreateSystem() override { log_.Add("audio.CreateSystem"); }
     void Init(int channels) override { log_.Add("audio.Init " + std::to_string(channels)); }
@@ -42,6 +44,10 @@ class FakeAudioEngine final : public platform::AudioEngine {
     void SetOutput(int output) override { log_.Add("audio.SetOutput " + std::to_string(output)); }
     void ReleaseSound(platform::SoundHandle sound) override;
     std::string StreamTitle(platform::SoundHandle) override { return stream_title; }
+    platform::TimeShiftPlace TimeShiftOf(platform::ChannelHandle channel) override {
+        return channel != 0 && channel == audible ? time_shift : platform::TimeShiftPlace{};
+    }
+    void SeekTimeShift(platform::ChannelHandle channel, int ms) override;
     platform::OpenState StreamState(platform::SoundHandle sound) override;
 
  private:

@@ -24,6 +24,10 @@ Hostile paths, each as a bad or dead server would answer:
   /file-entry.pls?target=PATH       a playlist whose entry is file://PATH
   /listen-entry.m3u?port=N          a playlist whose entry would listen on tcp port N
 
+With --shared-clock the loop runs on the server's clock, as a live broadcast does: a new
+listener gets the burst of the last moments, then what plays now. Without it every listener
+starts at the beginning of the file.
+
 With --drop-idle SECONDS a listener that takes nothing for that long is dropped, as public
 servers do, and "DROPPED path n" is logged.
 
@@ -68,6 +72,8 @@ class State:
         self.entry_target = "/etc/hostname"
         self.title_file = None
         self.drop_idle = None
+        self.shared_clock = False
+        self.started = time.monotonic()
         self.lock = threading.Lock()
         self.count = 0
 
@@ -200,8 +206,12 @@ class Handler(BaseHTTPRequestHandler):
                 break
 
     def mp3_bytes(self, state, limit):
-        """The file in a loop, in chunks, starting 101 bytes in: mid-frame."""
+        """The file in a loop, in chunks, starting 101 bytes in (mid-frame), or on the shared
+        clock a burst before what plays now."""
         position = 101
+        if state.shared_clock:
+            played = int((time.monotonic() - state.started) * state.rate) - BURST
+            position = max(played, 0) % len(state.mp3)
         total = 0
         while limit is None or total < limit:
             chunk = state.mp3[position:position + CHUNK]
@@ -293,6 +303,7 @@ def main():
                         help="the local file /file-entry.pls names")
     parser.add_argument("--title-file")
     parser.add_argument("--drop-idle", type=float)
+    parser.add_argument("--shared-clock", action="store_true")
     parser.add_argument("--tls-cert")
     parser.add_argument("--tls-key")
     args = parser.parse_args()
@@ -306,6 +317,7 @@ def main():
     server.state.entry_target = args.entry_target
     server.state.title_file = args.title_file
     server.state.drop_idle = args.drop_idle
+    server.state.shared_clock = args.shared_clock
     if args.tls_cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(args.tls_cert, args.tls_key)

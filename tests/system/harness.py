@@ -318,7 +318,7 @@ class StationNamespace(PrivateNetwork):
         self.servers = []
 
     def serve(self, port, mp3=None, stall=False, hostile=None, entry_target=None, title_file=None,
-              drop_idle=None):
+              drop_idle=None, shared_clock=False):
         """Starts a loopback stream server on the port inside the namespace; with hostile, every
         path answers as that hostile path of the server does."""
         log = os.path.join(self.folder, f"server{port}.log")
@@ -335,6 +335,8 @@ class StationNamespace(PrivateNetwork):
             args += ["--title-file", title_file]
         if drop_idle:
             args += ["--drop-idle", str(drop_idle)]
+        if shared_clock:
+            args.append("--shared-clock")
         self.servers.append(subprocess.Popen(self.command(args), stdout=subprocess.DEVNULL,
                                              stderr=subprocess.DEVNULL))
         wait_until(lambda: os.path.exists(port_file), what=f"the server on port {port}",

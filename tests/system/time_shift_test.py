@@ -9,9 +9,9 @@ import subprocess
 import time
 import unittest
 
-from harness import (LIVE_HOST, LIVE_PORT, LIVE_STATION, PAUSE_BUTTON, PLAY_BUTTON,
-                     PlayerTestCase, Sink, StationNamespace, hertz, make_folder, status_field,
-                     wait_until, write_settings)
+from harness import (LIVE_HOST, LIVE_PORT, LIVE_STATION, PATH, PAUSE_BUTTON, PLAY_BUTTON,
+                     PlayerTestCase, SessionBus, Sink, StationNamespace, hertz, make_folder,
+                     status_field, write_settings)
 
 LONG = unittest.skipIf(os.environ.get("VEXA_SKIP_LONG_TESTS"), "run once, on the plain build")
 
@@ -70,13 +70,15 @@ class TimeShiftTest(PlayerTestCase):
         self.network = StationNamespace([LIVE_HOST], small_buffers=True)
         self.addCleanup(self.network.close)
         self.folder = make_folder()
-        self.server_log = self.network.serve(LIVE_PORT, mp3=make_steps(self.folder), drop_idle=3)
+        self.server_log = self.network.serve(LIVE_PORT, mp3=make_steps(self.folder),
+                                              drop_idle=3, shared_clock=True)
 
-    def start_player(self, minutes):
+    def start_player(self, minutes, bus=None):
         with open(os.path.join(self.folder, "vexa-radio.conf"), "w") as conf:
             conf.write(f"[General]\ntimeshift-minutes={minutes}\n")
         write_settings(self.folder, station=LIVE_STATION, volume=100)
-        env = dict(self.sink.env(), XDG_CACHE_HOME=os.path.join(self.folder, "cache"))
+        env = dict(self.sink.env(), XDG_CACHE_HOME=os.path.join(self.folder, "cache"),
+                   **(bus.env() if bus else {}))
         return self.start_with_window(self.folder, env=env,
                                       prefix=self.network.command([], cwd=self.folder))
 
@@ -86,8 +88,9 @@ class TimeShiftTest(PlayerTestCase):
 
     def pause_for_a_while(self, minutes):
         """Plays the station, pauses it for PAUSE_SECONDS and resumes: the step heard when
-        Pause was pressed, the steps heard in the 20 s after resuming, and the growth of the
-        program's resident memory over the pause, in KiB."""
+        Pause was pressed, the steps heard in the 20 s after resuming, the growth of the
+        program's resident memory over the pause, in KiB, and the seconds from Pause to the
+        end of what was heard."""
         player, window = self.start_player(minutes)
         self.display.click(*self.at(window, PLAY_BUTTON))
         self.sink.wait_for_sound()
@@ -95,6 +98,7 @@ class TimeShiftTest(PlayerTestCase):
         before = steps_heard(self.sink.last_samples(0.6), self.sink.RATE)
         paused_at = before[-1] if before else None
         self.display.click(*self.at(window, PAUSE_BUTTON))
+        paused = time.monotonic()
         self.sink.wait_for_silence()
         resident = status_field(player.process.pid, "VmRSS")
         time.sleep(PAUSE_SECONDS)
@@ -103,11 +107,11 @@ class TimeShiftTest(PlayerTestCase):
         mark = self.sink.recorded()
         time.sleep(20)
         after = self.sink.samples_between(mark, mark + 20 * self.sink.RATE)
-        return paused_at, steps_heard(after, self.sink.RATE), grown
+        return paused_at, steps_heard(after, self.sink.RATE), grown, time.monotonic() - paused
 
     @LONG
     def test_a_paused_station_goes_on_where_it_paused(self):
-        paused_at, heard, grown = self.pause_for_a_while(minutes=60)
+        paused_at, heard, grown, _ = self.pause_for_a_while(minutes=60)
 
         self.assertIsNotNone(paused_at)
         distance = (heard[0] - paused_at) % STEPS
@@ -123,15 +127,53 @@ class TimeShiftTest(PlayerTestCase):
     @LONG
     def test_without_a_time_shift_the_server_drops_the_paused_program_and_it_comes_back_live(
             self):
-        paused_at, heard, _ = self.pause_for_a_while(minutes=0)
+        paused_at, heard, _, seconds = self.pause_for_a_while(minutes=0)
 
         self.assertGreaterEqual(self.server_says("DROPPED"), 1)
-        wait_until(lambda: self.server_says("OPEN") >= 2, what="the program to come back")
-        # Live is about PAUSE_SECONDS on from where it paused; the ring's last seconds come
-        # first, so look at what plays once the program came back.
-        live = (paused_at + PAUSE_SECONDS) % STEPS
-        self.assertTrue(any(abs((step - live) % STEPS) <= 3 or abs((live - step) % STEPS) <= 3
-                            for step in heard[-5:]), f"paused at {paused_at}, then {heard}")
+        self.assertGreaterEqual(self.server_says("OPEN"), 2)
+        # The last seconds it had come first; then, after a jump, what the station plays now.
+        jumps = [(a, b) for a, b in zip(heard, heard[1:]) if b != (a + 1) % STEPS]
+        self.assertTrue(jumps, f"paused at {paused_at}, then {heard}")
+        live = (paused_at + round(seconds)) % STEPS
+        off = (heard[-1] - live) % STEPS
+        self.assertLessEqual(min(off, STEPS - off), 3, f"live is {live}; heard {heard}")
+
+    @LONG
+    def test_the_desktop_moves_in_what_the_time_shift_keeps(self):
+        bus = SessionBus()
+        self.addCleanup(bus.close)
+
+        def ask(*args):
+            done = subprocess.run(["playerctl", "--player=vexa_radio", *args],
+                                  env=dict(bus.env(), PATH=PATH), capture_output=True, text=True)
+            return done.stdout.strip()
+
+        _, window = self.start_player(60, bus)
+        self.display.click(*self.at(window, PLAY_BUTTON))
+        self.sink.wait_for_sound()
+        mark = self.sink.recorded()
+        time.sleep(8)
+        first = steps_heard(self.sink.samples_between(mark, mark + self.sink.RATE),
+                            self.sink.RATE)[0]
+        position, length = float(ask("position")), int(ask("metadata", "mpris:length")) / 1e6
+        self.assertEqual(ask("metadata", "xesam:url"), f"http://{LIVE_HOST}:{LIVE_PORT}/")
+        self.assertGreater(position, 5)
+        self.assertGreaterEqual(length, position)
+
+        # Back to the third second kept: the station's first moments again.
+        ask("position", "3")
+        time.sleep(0.5)
+        self.assertLess(float(ask("position")), 5)
+        time.sleep(2)
+        step = steps_heard(self.sink.last_samples(1.5), self.sink.RATE)[-1]
+        self.assertLessEqual(min((step - first - 5) % STEPS, (first + 5 - step) % STEPS), 1,
+                             f"first heard {first}, after the seek {step}")
+
+        # Past live: live, where the position is as long as what is kept.
+        ask("position", "1000+")
+        time.sleep(1)
+        self.assertGreater(float(ask("position")),
+                           int(ask("metadata", "mpris:length")) / 1e6 - 4)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -38,9 +39,10 @@ class DesktopMediaTest : public fakes::ProgramTest {
         Pass();
     }
     // The request is taken on the next pass; returns what it queued.
-    std::deque<platform::Event> Ask(MediaVerb verb, double volume = 0.0) {
+    std::deque<platform::Event> Ask(MediaVerb verb, double volume = 0.0,
+                                    std::int64_t position_us = 0) {
         gui.queue.clear();
-        media.requests.push_back({verb, volume});
+        media.requests.push_back({verb, volume, position_us});
         Pass();
         std::deque<platform::Event> queued;
         queued.swap(gui.queue);
@@ -228,6 +230,46 @@ TEST_F(DesktopMediaTest, WhatPlaysIsPublishedWhenItChanges) {
     stopped.volume = Published().volume;
     EXPECT_EQ(Published(), stopped);
     EXPECT_EQ(ToolTip(), "");
+}
+
+// A station's time shift is a track the desktop can move in: its position and length are
+// published, a seek moves by an offset and a new position goes there, each told as a seek;
+// without a time shift (a file, a station without one) nothing moves.
+TEST_F(DesktopMediaTest, ASeekMovesWithinTheStationsTimeShift) {
+    Click(ControlId::PlayButton);
+    audio.time_shift = {.heard_ms = 30'000, .kept_ms = 90'400};
+    LaterPass();
+    EXPECT_TRUE(Published().can_seek);
+    EXPECT_EQ(Published().position_us, 30'000'000);
+    EXPECT_EQ(Published().length_us, 91'000'000);
+    const std::uint32_t seeks = Published().seeks;
+
+    struct Case {
+        MediaVerb verb;
+        std::int64_t position_us;
+        int heard_ms;
+    };
+    const Case cases[] = {
+        {MediaVerb::kSeek, -10'000'000, 20'000}, {MediaVerb::kSeek, 5'500'000, 25'500},
+        {MediaVerb::kSeek, -60'000'000, 0},      {MediaVerb::kSetPosition, 80'000'000, 80'000},
+        {MediaVerb::kSeek, 600'000'000, 90'400},  // past live: live
+    };
+    for (const Case& c : cases) {
+        Ask(c.verb, 0.0, c.position_us);
+        EXPECT_EQ(audio.time_shift.heard_ms, c.heard_ms);
+    }
+    LaterPass();
+    EXPECT_EQ(Published().seeks, seeks + 5);
+    EXPECT_EQ(Published().position_us, 90'400'000);
+
+    audio.time_shift = {};
+    LaterPass();
+    EXPECT_FALSE(Published().can_seek);
+    Ask(MediaVerb::kSeek, 0.0, 1'000'000);
+    EXPECT_EQ(std::count_if(
+                  log.calls.begin(), log.calls.end(),
+                  [](const std::string& call) { return call.starts_with("audio.SeekTimeShift"); }),
+              5);
 }
 
 }  // namespace

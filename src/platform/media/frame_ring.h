@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace platform::media {
@@ -45,8 +46,21 @@ class FrameRing {
         std::copy_n(samples_.data() + read * kChannels, to_end * kChannels, frames);
         std::copy_n(samples_.data(), (count - to_end) * kChannels, frames + to_end * kChannels);
         read_.store((read + count) % capacity_, std::memory_order_release);
+        read_count_ += count;
         return count;
     }
+
+    // Consumer only. Passes over up to count frames unread; returns how many.
+    std::size_t Skip(std::size_t count) {
+        count = std::min(count, Readable());
+        read_.store((read_.load(std::memory_order_relaxed) + count) % capacity_,
+                    std::memory_order_release);
+        read_count_ += count;
+        return count;
+    }
+
+    // Consumer only. The frames read or passed over since the ring was made.
+    std::uint64_t ReadCount() const { return read_count_; }
 
  private:
     std::size_t ReadableFromWriter() const {
@@ -59,6 +73,7 @@ class FrameRing {
     std::size_t capacity_;
     std::atomic<std::size_t> read_{0};
     std::atomic<std::size_t> write_{0};
+    std::uint64_t read_count_ = 0;
 };
 
 }  // namespace platform::media

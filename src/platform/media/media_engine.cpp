@@ -314,9 +314,45 @@ std::string MediaEngine::StreamTitle(SoundHandle sound) {
     AudioOutput::Held held(output_);
     std::lock_guard lock(channel_->mutex);
     if (channel_->source.get() != source) return source->Title();
+    return source->TitleAt(HeardSourceFrame());
+}
+
+std::uint64_t MediaEngine::HeardSourceFrame() {
     const std::uint64_t unheard = history_.ChannelFramesFrom(HeardFrame());
-    return source->TitleAt(channel_->consumed_frames -
-                           std::min(unheard, channel_->consumed_frames));
+    return channel_->consumed_frames - std::min(unheard, channel_->consumed_frames);
+}
+
+TimeShiftPlace MediaEngine::TimeShiftOf(ChannelHandle channel) {
+    if (!IsCurrent(channel)) return {};
+    AudioOutput::Held held(output_);
+    std::lock_guard lock(channel_->mutex);
+    MediaSource* source = channel_->source.get();
+    if (!source || !source->HasTimeShift()) return {};
+    const TimeShiftStore::Span kept = source->Kept();
+    // Until the output passed over what was decoded before a seek, the seek's target is heard.
+    const bool seeking =
+        source->SeekPending() || source->Frames().ReadCount() < source->DiscardBefore();
+    const std::uint64_t place =
+        seeking ? source->SeekTarget() : source->StoreFrameAt(HeardSourceFrame());
+    const std::uint64_t heard = std::clamp(place, kept.oldest, kept.live);
+    return {FramesToMs(heard - kept.oldest), FramesToMs(kept.live - kept.oldest)};
+}
+
+// What the output queued and what a pause took back are dropped; the source then passes over
+// what its ring holds.
+void MediaEngine::SeekTimeShift(ChannelHandle channel, int ms) {
+    if (!IsCurrent(channel)) return;
+    AudioOutput::Held held(output_);
+    std::lock_guard lock(channel_->mutex);
+    MediaSource* source = channel_->source.get();
+    if (!source || !source->HasTimeShift()) return;
+    DropQueued(HeardFrame());
+    const std::size_t taken_back = channel_->taken_back.size() / kOutputChannels;
+    channel_->consumed_frames += taken_back - channel_->taken_back_read;
+    channel_->taken_back.clear();
+    channel_->taken_back_read = 0;
+    const std::uint64_t frames = static_cast<std::uint64_t>(std::max(ms, 0)) * kOutputRate / 1000;
+    source->SeekTo(source->Kept().oldest + frames);
 }
 
 // On the output's thread, held. The frame heard now is taken before the block is handed over:
@@ -349,6 +385,8 @@ MediaEngine::ChannelRead MediaEngine::ReadChannel(float* out, int frames) {
     if (channel.handle.load() == 0 || channel.paused || channel.drained) return {};
     if (!channel.source) return {0, channel.opening != nullptr};
     int got = ReadTakenBack(out, frames);
+    if (channel.source->SeekPending()) return {got, true};
+    SkipDiscarded(*channel.source);
     FrameRing& ring = channel.source->Frames();
     got += static_cast<int>(ring.Read(out + static_cast<std::size_t>(got) * kOutputChannels,
                                       static_cast<std::size_t>(frames - got)));
@@ -360,6 +398,15 @@ MediaEngine::ChannelRead MediaEngine::ReadChannel(float* out, int frames) {
         return {got, false};
     }
     return {got, true};
+}
+
+// Frames decoded before a seek are passed over as if heard, so that the channel's count keeps
+// to the ring's.
+void MediaEngine::SkipDiscarded(MediaSource& source) {
+    FrameRing& ring = source.Frames();
+    const std::uint64_t discard = source.DiscardBefore();
+    if (ring.ReadCount() >= discard) return;
+    channel_->consumed_frames += ring.Skip(static_cast<std::size_t>(discard - ring.ReadCount()));
 }
 
 int MediaEngine::ReadTakenBack(float* out, int frames) {

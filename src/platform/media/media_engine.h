@@ -44,6 +44,8 @@ class MediaEngine final : public AudioEngine {
     void SetOutput(int output) override;
     void ReleaseSound(SoundHandle sound) override;
     std::string StreamTitle(SoundHandle sound) override;
+    TimeShiftPlace TimeShiftOf(ChannelHandle channel) override;
+    void SeekTimeShift(ChannelHandle channel, int ms) override;
 
     // Where and for how long the stations played from now on keep what arrives while they are
     // paused or played behind live; 0 minutes plays them live only. GUI thread.
@@ -110,6 +112,9 @@ class MediaEngine final : public AudioEngine {
     int Render(float* out, int frames);
     ChannelRead ReadChannel(float* out, int frames);
     int ReadTakenBack(float* out, int frames);
+    void SkipDiscarded(MediaSource& source);
+    // With the channel locked: the frame of the source's ring heard now.
+    std::uint64_t HeardSourceFrame();
     int SilenceAhead(std::uint64_t heard, int frames) const;
     // The following run with the output held, or inside Render.
     std::uint64_t HeardFrame();

@@ -104,6 +104,47 @@ std::string MediaSource::TitleAt(std::uint64_t frame) const {
     return later == titles_.begin() ? std::string() : (later - 1)->title;
 }
 
+TimeShiftStore::Span MediaSource::Kept() const {
+    return store_ ? store_->Kept() : TimeShiftStore::Span{};
+}
+
+std::uint64_t MediaSource::StoreFrameAt(std::uint64_t frame) const {
+    std::lock_guard lock(title_mutex_);
+    auto later = std::upper_bound(places_.begin(), places_.end(), frame,
+                                  [](std::uint64_t f, const Place& p) { return f < p.frame; });
+    if (later == places_.begin()) return places_.empty() ? 0 : places_.front().store_frame;
+    const Place& place = *(later - 1);
+    return place.store_frame + (frame - place.frame);
+}
+
+void MediaSource::SeekTo(std::uint64_t store_frame) {
+    if (!store_) return;
+    const TimeShiftStore::Span kept = store_->Kept();
+    seek_target_.store(std::clamp(store_frame, kept.oldest, kept.live), std::memory_order_release);
+    {
+        std::lock_guard lock(wake_mutex_);
+        seek_pending_.store(true, std::memory_order_release);
+    }
+    store_->MoveTo(store_frame);
+    wake_.notify_all();
+}
+
+// On the worker: a new place where the packet does not follow on from the last one, within a
+// packet's length (decoders give a few frames more or less than a packet announces).
+void MediaSource::PlaceHere(const TimeShiftStore::Packet& packet) {
+    std::lock_guard lock(title_mutex_);
+    if (!places_.empty()) {
+        const Place& last = places_.back();
+        const std::uint64_t expected = last.store_frame + (written_ - last.frame);
+        const std::uint64_t off = expected > packet.start_frame ? expected - packet.start_frame
+                                                                : packet.start_frame - expected;
+        if (off <= packet.frames) return;
+        if (last.frame == written_) places_.pop_back();
+    }
+    places_.push_back({written_, packet.start_frame});
+    if (places_.size() > kMostTitles) places_.pop_front();
+}
+
 // On the worker: the title of the frames written from now on.
 void MediaSource::TitleFromHere(std::string title) {
     std::lock_guard lock(title_mutex_);
@@ -193,11 +234,17 @@ void MediaSource::PlayFromStore() {
     const TimeShiftStore::Format* format = nullptr;
     const FrameSink sink = [this](const float* frames, int count) { WriteFrames(frames, count); };
     while (packet && store_->Take(&stored, *stopping_)) {
+        if (stored.moved) {  // what was decoded before the seek is not to be heard
+            discard_before_.store(written_, std::memory_order_release);
+            seek_pending_.store(false, std::memory_order_release);
+            format = nullptr;
+        }
         if (stored.format.get() != format) {
             format = stored.format.get();
             codec = PacketDecoder::Open(format->parameters, format->time_base, address_);
         }
         if (stored.title_changed) TitleFromHere(stored.title);
+        PlaceHere(stored);
         if (!codec) continue;
         packet->data = stored.data.data();
         packet->size = static_cast<int>(stored.size);
@@ -207,10 +254,12 @@ void MediaSource::PlayFromStore() {
     av_packet_free(&packet);
 }
 
-// False when the source is being stopped meanwhile. The destructor wakes it at once.
-bool MediaSource::Sleep(std::chrono::steady_clock::duration wait) {
+// False when the source is being stopped, or a seek asks the worker to drop what it decodes,
+// meanwhile. The destructor and a seek wake it at once.
+bool MediaSource::Sleep(std::chrono::steady_clock::duration wait, bool until_seek) {
     std::unique_lock lock(wake_mutex_);
-    return !wake_.wait_for(lock, wait, [this] { return stopping_->load(); });
+    return !wake_.wait_for(lock, wait,
+                           [&] { return stopping_->load() || (until_seek && SeekPending()); });
 }
 
 // Once the ring is full, sleeps for as long as the output takes to play half of it. While
@@ -226,7 +275,7 @@ void MediaSource::WriteFrames(const float* frames, int count) {
         const std::size_t wanted = kRefillFrames - std::min(kRefillFrames, frames_.Writable());
         const auto play_time =
             std::chrono::duration<double>(static_cast<double>(wanted) / kOutputRate);
-        if (!Sleep(std::chrono::duration_cast<Clock::duration>(play_time))) return;
+        if (!Sleep(std::chrono::duration_cast<Clock::duration>(play_time), true)) return;
     }
 }
 

@@ -12,11 +12,11 @@
 #include <thread>
 
 #include "platform/media/frame_ring.h"
+#include "platform/media/time_shift_store.h"
 
 namespace platform::media {
 
 class Decoder;
-class TimeShiftStore;
 
 // Where a station's time shift keeps what arrives, and for how long; no time shift with 0
 // minutes.
@@ -54,11 +54,32 @@ class MediaSource {
     // which is heard later than it is received. Any thread.
     std::string TitleAt(std::uint64_t frame) const;
 
+    // A station with a time shift: what it keeps and where in it a frame of the ring was
+    // received, in the store's frames. Any thread.
+    bool HasTimeShift() const { return store_ != nullptr; }
+    TimeShiftStore::Span Kept() const;
+    std::uint64_t StoreFrameAt(std::uint64_t frame) const;
+    // Plays on from `store_frame` of the time shift, beyond live plays live. What the ring holds
+    // until then is passed over, unheard: once SeekPending is false, every frame of the ring
+    // before DiscardBefore. GUI thread.
+    void SeekTo(std::uint64_t store_frame);
+    // Where the last seek goes, in the store's frames. Any thread.
+    std::uint64_t SeekTarget() const { return seek_target_.load(std::memory_order_acquire); }
+    // Output thread.
+    bool SeekPending() const { return seek_pending_.load(std::memory_order_acquire); }
+    std::uint64_t DiscardBefore() const { return discard_before_.load(std::memory_order_acquire); }
+
  private:
     // The station's title from a frame of the ring on.
     struct TitleFrom {
         std::uint64_t frame = 0;
         std::string title;
+    };
+    // A frame of the ring and the frame of the time shift it came from; the frames after it
+    // follow on, until the next place.
+    struct Place {
+        std::uint64_t frame = 0;
+        std::uint64_t store_frame = 0;
     };
 
     MediaSource(std::unique_ptr<Decoder> decoder, std::string address, bool station, int length_ms,
@@ -68,10 +89,11 @@ class MediaSource {
     void DecodeUntilEnd();
     void ReceiveUntilEnd();
     void PlayFromStore();
-    bool Sleep(std::chrono::steady_clock::duration wait);
+    bool Sleep(std::chrono::steady_clock::duration wait, bool until_seek = false);
     void WriteFrames(const float* frames, int count);
     std::optional<std::string> PollTitle();
     void TitleFromHere(std::string title);
+    void PlaceHere(const TimeShiftStore::Packet& packet);
 
     std::unique_ptr<Decoder> decoder_;
     const std::string address_;
@@ -88,6 +110,10 @@ class MediaSource {
     mutable std::mutex title_mutex_;
     std::string title_;
     std::deque<TitleFrom> titles_;  // the latest few, oldest first
+    std::deque<Place> places_;      // the same
+    std::atomic<bool> seek_pending_{false};
+    std::atomic<std::uint64_t> seek_target_{0};
+    std::atomic<std::uint64_t> discard_before_{0};
     std::unique_ptr<TimeShiftStore> store_;
     std::thread worker_;
     std::thread receiver_;

@@ -204,7 +204,9 @@ bool TimeShiftStore::Take(Packet* packet, const std::atomic<bool>& stop) {
     packet->start_frame = record.start_frame;
     packet->frames = record.frames;
     packet->jump = record.jump || player_jumped_;
+    packet->moved = player_moved_;
     player_jumped_ = false;
+    player_moved_ = false;
     GiveTitle(player_next_, packet);
     ++player_next_;
     return true;
@@ -260,13 +262,16 @@ const TimeShiftStore::TitleMark* TimeShiftStore::TitleAt(std::uint64_t record) c
 
 void TimeShiftStore::MoveTo(std::uint64_t frame) {
     std::lock_guard lock(mutex_);
+    player_jumped_ = true;
+    player_moved_ = true;
+    title_given_ = 0;
+    if (records_.empty()) return;
     auto after =
         std::upper_bound(records_.begin(), records_.end(), frame,
                          [](std::uint64_t f, const Record& r) { return f < r.start_frame; });
     const auto index = static_cast<std::uint64_t>(after - records_.begin());
     player_next_ = first_record_ + (index == 0 ? 0 : index - 1);
-    player_jumped_ = true;
-    title_given_ = 0;
+    arrived_.notify_all();
 }
 
 void TimeShiftStore::Wake() {

@@ -44,8 +44,9 @@ class TimeShiftStore {
         std::uint64_t start_frame = 0;
         std::uint32_t frames = 0;
         // Something was skipped just before it: the connection dropped, or the oldest packets
-        // were dropped past the player.
+        // were dropped past the player, or the player was moved.
         bool jump = false;
+        bool moved = false;  // the first packet after MoveTo
         // The station's title from this packet on, when it changed here or was skipped to.
         bool title_changed = false;
         std::string title;
@@ -74,7 +75,8 @@ class TimeShiftStore {
     // Player. Waits for the next packet until one is kept or `stop` is set (and Wake called);
     // false when stopped.
     bool Take(Packet* packet, const std::atomic<bool>& stop);
-    // Player. The next Take gives the packet being played at `frame` (within the span).
+    // Any thread. The next Take gives the packet played at `frame`: the oldest kept before the
+    // span, the newest after it.
     void MoveTo(std::uint64_t frame);
     // Any thread: ends a Take's wait so that it looks at its stop flag.
     void Wake();
@@ -137,6 +139,7 @@ class TimeShiftStore {
     std::uint64_t cached_block_ = ~0ull;
     std::uint64_t player_next_ = 0;  // the record the player takes next
     bool player_jumped_ = false;
+    bool player_moved_ = false;
     bool failed_ = false;  // the file could not be written: nothing more is kept
 };
 

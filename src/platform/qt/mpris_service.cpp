@@ -40,6 +40,10 @@ QString StatusName(PlaybackStatus status) {
     }
 }
 
+QString TrackPath(const NowPlaying& now) {
+    return QStringLiteral("/org/vexa_radio/track/%1").arg(now.track);
+}
+
 QVariantMap MetadataOf(const NowPlaying& now) {
     QVariantMap metadata;
     if (now.status == PlaybackStatus::kStopped) {
@@ -47,13 +51,15 @@ QVariantMap MetadataOf(const NowPlaying& now) {
                         QVariant::fromValue(QDBusObjectPath(kNoTrack)));
         return metadata;
     }
-    const QString track = QStringLiteral("/org/vexa_radio/track/%1").arg(now.track);
-    metadata.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(track)));
+    metadata.insert(QStringLiteral("mpris:trackid"),
+                    QVariant::fromValue(QDBusObjectPath(TrackPath(now))));
     metadata.insert(QStringLiteral("xesam:title"), Shown(now.title));
     if (!now.artist.empty())
         metadata.insert(QStringLiteral("xesam:artist"), QStringList{Shown(now.artist)});
     if (!now.album.empty()) metadata.insert(QStringLiteral("xesam:album"), Shown(now.album));
     if (!now.url.empty()) metadata.insert(QStringLiteral("xesam:url"), AddressOf(now.url));
+    if (now.can_seek)
+        metadata.insert(QStringLiteral("mpris:length"), static_cast<qlonglong>(now.length_us));
     return metadata;
 }
 
@@ -107,8 +113,15 @@ void MprisService::AnnounceChanges(const NowPlaying& before) {
     if (before.status != now_.status)
         changed.insert(QStringLiteral("PlaybackStatus"), StatusName(now_.status));
     if (before.volume != now_.volume) changed.insert(QStringLiteral("Volume"), now_.volume);
+    if (before.can_seek != now_.can_seek) changed.insert(QStringLiteral("CanSeek"), now_.can_seek);
     const QVariantMap metadata = MetadataOf(now_);
     if (metadata != MetadataOf(before)) changed.insert(QStringLiteral("Metadata"), metadata);
+    if (before.seeks != now_.seeks) {
+        QDBusMessage seeked =
+            QDBusMessage::createSignal(kObjectPath, kPlayerInterface, QStringLiteral("Seeked"));
+        seeked << static_cast<qlonglong>(now_.position_us);
+        QDBusConnection::sessionBus().send(seeked);
+    }
     if (changed.isEmpty()) return;
     QDBusMessage signal =
         QDBusMessage::createSignal(kObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -137,10 +150,21 @@ void MprisPlayer::Pause() { service_->Ask({MediaVerb::kPause}); }
 void MprisPlayer::PlayPause() { service_->Ask({MediaVerb::kPlayPause}); }
 void MprisPlayer::Stop() { service_->Ask({MediaVerb::kStop}); }
 void MprisPlayer::Play() { service_->Ask({MediaVerb::kPlay}); }
-void MprisPlayer::Seek(qlonglong Offset) { Q_UNUSED(Offset); }
+qlonglong MprisPlayer::Position() const { return service_->Now().position_us; }
+bool MprisPlayer::CanSeek() const { return service_->Now().can_seek; }
+
+void MprisPlayer::Seek(qlonglong Offset) {
+    if (service_->Now().can_seek) service_->Ask({MediaVerb::kSeek, 0.0, Offset});
+}
+
+// A request for another track than the one playing, or for a place outside it, is ignored, as
+// the interface asks.
 void MprisPlayer::SetPosition(const QDBusObjectPath& TrackId, qlonglong Position) {
-    Q_UNUSED(TrackId);
-    Q_UNUSED(Position);
+    const NowPlaying& now = service_->Now();
+    if (!now.can_seek || TrackId.path() != TrackPath(now) || Position < 0 ||
+        Position > now.length_us)
+        return;
+    service_->Ask({MediaVerb::kSetPosition, 0.0, Position});
 }
 void MprisPlayer::OpenUri(const QString& Uri) { Q_UNUSED(Uri); }
 

@@ -86,7 +86,7 @@ class MprisPlayer final : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool CanGoPrevious READ Yes)
     Q_PROPERTY(bool CanPlay READ Yes)
     Q_PROPERTY(bool CanPause READ Yes)
-    Q_PROPERTY(bool CanSeek READ No)
+    Q_PROPERTY(bool CanSeek READ CanSeek)
     Q_PROPERTY(bool CanControl READ Yes)
 
  public:
@@ -96,9 +96,9 @@ class MprisPlayer final : public QDBusAbstractAdaptor {
     QVariantMap Metadata() const;
     double Volume() const;
     void SetVolume(double volume);
-    qlonglong Position() const { return 0; }
+    qlonglong Position() const;
+    bool CanSeek() const;
     bool Yes() const { return true; }
-    bool No() const { return false; }
 
  public slots:
     void Next();
@@ -107,7 +107,7 @@ class MprisPlayer final : public QDBusAbstractAdaptor {
     void PlayPause();
     void Stop();
     void Play();
-    // Live radio cannot be moved in, and the player offers no place in a file either; it opens
+    // A station is moved in within what its time shift keeps; a file is not. The player opens
     // only what its own lists hold. The parameters are named for the bus's introspection.
     void Seek(qlonglong Offset);
     void SetPosition(const QDBusObjectPath& TrackId, qlonglong Position);
