@@ -23,12 +23,12 @@ test-asan: build-asan
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure $(CTEST_ARGS)
 
-# Each parser we wrote (playlists, ICY titles, the settings file, the listener's stations.tsv)
-# fuzzed for FUZZ_SECONDS seconds with clang's libFuzzer under the sanitizers. New inputs go into
-# build-fuzz/corpus; the seeds in fuzz/seeds stay as they are.
+# Each parser we wrote (playlists, ICY titles, the settings file, the listener's stations.tsv,
+# the gains of loudness.tsv) fuzzed for FUZZ_SECONDS seconds with clang's libFuzzer under the
+# sanitizers. New inputs go into build-fuzz/corpus; the seeds in fuzz/seeds stay as they are.
 FUZZ_BUILD := build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZERS := playlist icy_title settings own_stations
+FUZZERS := playlist icy_title settings own_stations loudness_memory
 fuzz: deps
 	scripts/install-deps clang
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
