@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     const platform::Preferences preferences =
         platform::qt::ReadPreferences("vexa-radio.conf", stderr);
     audio.SetTimeShift({platform::media::TimeShiftFolder(), preferences.timeshift_minutes});
+    audio.SetLevelling(preferences.level_stations, platform::media::kLoudnessFileName);
     // The recorder records what plays, taken from the engine.
     platform::media::MciDevice mci([&audio] { return audio.PlaybackCapture(); });
     platform::qt::MprisService media;

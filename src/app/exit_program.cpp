@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "app/settings.h"
+#include "audio/playback_controller.h"
 #include "audio/recorder.h"
 #include "common/ids.h"
 #include "platform/platform.h"
@@ -25,6 +26,8 @@ void FinishRecording() {
 
 void ExitProgram() {
     FinishRecording();
+    // The sound ends with the program; the engine keeps what it learnt of the station.
+    platform::TheAudioEngine().Stop(audio::Playback.CurrentChannel);
     visual::ReleaseDrawingLayer();
     platform::TheGui().CloseWindow(common::WindowId::PlaylistWindow);
     platform::TheGui().CloseWindow(common::WindowId::MainWindow);

@@ -1,6 +1,7 @@
 #include "platform/media/media_engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <future>
@@ -117,6 +118,7 @@ SoundHandle MediaEngine::CreateStream(const std::string& source, int mode) {
             return 0;
         }
         slot.opening = StartOpening(source);
+        slot.station = source;
     }
     output_.Start();
     return Store(std::move(slot));
@@ -181,6 +183,7 @@ int MediaEngine::LengthMs(SoundHandle sound) {
 ChannelHandle MediaEngine::PlaySound(SoundHandle sound, bool paused) {
     SoundSlot* slot = FindSlot(sound);
     if (!slot) return 0;
+    RememberLevel();
     const SoundHandle previous = channel_->sound;
     std::shared_ptr<MediaSource> replaced;
     const ChannelHandle handle = ++next_play_ == 0 ? ++next_play_ : next_play_;
@@ -199,6 +202,7 @@ ChannelHandle MediaEngine::PlaySound(SoundHandle sound, bool paused) {
         channel_->sound = sound;
         ResetPlayback(paused);
         channel_->handle.store(handle);
+        StartLevelling(slot->station);
     }
     if (previous != sound) ReleaseSound(previous);
     return handle;
@@ -221,7 +225,54 @@ bool MediaEngine::IsCurrent(ChannelHandle channel) const {
 void MediaEngine::SetVolume(ChannelHandle channel, float volume) {
     if (!IsCurrent(channel)) return;
     AudioOutput::Held held(output_);
-    output_.SetGain(std::clamp(volume, 0.0f, kMaxGain));
+    levelling_.volume = std::clamp(volume, 0.0f, kMaxGain);
+    ApplyGain();
+}
+
+void MediaEngine::SetLevelling(bool on, const std::string& memory_path) {
+    levelling_.on = on;
+    levelling_.memory_path = memory_path;
+    if (on) levelling_.memory.Load(memory_path);
+}
+
+// Held. The station's remembered gain is heard from its first frame.
+void MediaEngine::StartLevelling(const std::string& station) {
+    const bool levelled = levelling_.on && !station.empty();
+    levelling_.station = levelled ? station : std::string();
+    const float gain = levelled ? levelling_.memory.GainOf(station).value_or(0.0f) : 0.0f;
+    if (levelled) levelling_.leveller.Start(gain);
+    levelling_.applied_db = levelled ? levelling_.leveller.GainDb() : 0.0f;
+    ApplyGain();
+}
+
+// On the output's thread: the channel's frames as they come, before any gain. The output's
+// gain follows the leveller's in steps too small to hear.
+void MediaEngine::Level(const float* frames, int count) {
+    if (levelling_.station.empty() || count <= 0) return;
+    levelling_.leveller.Measure(frames, count);
+    const float gain = levelling_.leveller.GainDb();
+    if (std::abs(gain - levelling_.applied_db) < 0.05f) return;
+    levelling_.applied_db = gain;
+    ApplyGain();
+}
+
+// Held, or on the output's thread.
+void MediaEngine::ApplyGain() {
+    output_.SetGain(levelling_.volume * std::pow(10.0f, levelling_.applied_db / 20.0f));
+}
+
+void MediaEngine::RememberLevel() {
+    std::string station;
+    float gain = 0;
+    {
+        AudioOutput::Held held(output_);
+        if (levelling_.station.empty() || !levelling_.leveller.Settled()) return;
+        station = levelling_.station;
+        gain = levelling_.leveller.GainDb();
+    }
+    levelling_.memory.Remember(station, gain);
+    if (!levelling_.memory.Save(levelling_.memory_path))
+        DebugTrace("cannot save %s", levelling_.memory_path.c_str());
 }
 
 // A pause takes back from the output what it had not played yet, so that it stops at once
@@ -239,7 +290,9 @@ void MediaEngine::SetPaused(ChannelHandle channel, bool paused) {
 }
 
 std::shared_ptr<MediaSource> MediaEngine::DetachChannel() {
+    RememberLevel();
     AudioOutput::Held held(output_);
+    StartLevelling({});
     DropQueued(HeardFrame());
     std::lock_guard lock(channel_->mutex);
     channel_->handle.store(0);
@@ -364,6 +417,7 @@ int MediaEngine::Render(float* out, int frames) {
     std::memset(out + static_cast<std::size_t>(read.frames) * kOutputChannels, 0,
                 static_cast<std::size_t>(filled - read.frames) * kOutputChannels * sizeof(float));
     history_.Append(out, filled, read.frames);
+    Level(out, read.frames);
     TapUpTo(heard);
     return filled;
 }

@@ -10,6 +10,8 @@
 #include "platform/audio_engine.h"
 #include "platform/media/audio_output.h"
 #include "platform/media/frequency_bands.h"
+#include "platform/media/loudness_leveller.h"
+#include "platform/media/loudness_memory.h"
 #include "platform/media/media_source.h"
 #include "platform/media/playout_history.h"
 #include "platform/media/wav_recording.h"
@@ -51,6 +53,11 @@ class MediaEngine final : public AudioEngine {
     // paused or played behind live; 0 minutes plays them live only. GUI thread.
     void SetTimeShift(TimeShiftRules rules) { time_shift_ = std::move(rules); }
 
+    // Stations played from now on are brought to one loudness, each starting at the gain
+    // remembered for its address in the file at `memory_path`, where it is remembered again
+    // once it has played long enough to know. Files are never levelled. GUI thread.
+    void SetLevelling(bool on, const std::string& memory_path);
+
     // Whether audio goes to a real device; for tests and benchmarks.
     bool SilentOutput() const { return output_.Silent(); }
 
@@ -73,6 +80,7 @@ class MediaEngine final : public AudioEngine {
 
     struct SoundSlot {
         std::uint32_t generation = 0;
+        std::string station;  // a station's address as the listener gave it
         std::shared_ptr<MediaSource> source;
         std::shared_ptr<Opening> opening;  // a station's, until its source is taken over
     };
@@ -124,6 +132,11 @@ class MediaEngine final : public AudioEngine {
     void DropQueued(std::uint64_t heard);
     void TakeBackQueued();
     void TapUpTo(std::uint64_t heard);
+    void StartLevelling(const std::string& station);
+    void Level(const float* frames, int count);
+    void ApplyGain();
+    // Off the output's hold: the station that played keeps the gain it came to.
+    void RememberLevel();
     void SetTap(CaptureSource::Deliver deliver);
     class Capture;
 
@@ -131,6 +144,17 @@ class MediaEngine final : public AudioEngine {
 
     std::function<void()> while_opening_;
     TimeShiftRules time_shift_;
+
+    // Levelling. The memory is the GUI thread's; the rest is guarded by the output's hold.
+    struct Levelling {
+        bool on = false;
+        std::string memory_path;
+        LoudnessMemory memory;
+        std::string station;   // what the leveller measures, empty for none
+        float volume = 1.0f;   // the listener's
+        float applied_db = 0;  // the leveller's, as the output has it
+        LoudnessLeveller leveller;
+    } levelling_;
     std::vector<SoundSlot> sounds_;
     std::shared_ptr<Channel> channel_ = std::make_shared<Channel>();
     std::uint32_t next_play_ = 0;
