@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/startup.h"
+#include "app/title_log.h"
 #include "platform/media/mci_device.h"
 #include "platform/media/media_engine.h"
 #include "platform/media/time_shift_store.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
         platform::qt::ReadPreferences("vexa-radio.conf", stderr);
     audio.SetTimeShift({platform::media::TimeShiftFolder(), preferences.timeshift_minutes});
     audio.SetLevelling(preferences.level_stations, platform::media::kLoudnessFileName);
+    app::KeepTitles(preferences.keep_titles);
     // The recorder records what plays, taken from the engine.
     platform::media::MciDevice mci([&audio] { return audio.PlaybackCapture(); });
     platform::qt::MprisService media;

@@ -4,6 +4,7 @@
 
 #include "app/desktop_media.h"
 #include "app/exit_program.h"
+#include "app/title_log.h"
 #include "app/window_drag.h"
 #include "audio/playback_controller.h"
 #include "audio/recorder.h"
@@ -96,6 +97,7 @@ void DispatchEvent(const platform::Event& event) {
 void RunPerPassTail() {
     audio::PollPlayback();
     FollowDesktopMedia();
+    KeepHeardTitle();
     visual::MarqueeStep(audio::Playback.IsPlaying);
     visual::PresentFrame();
 }

@@ -2,6 +2,7 @@
 
 #include "app/desktop_media.h"
 #include "app/settings.h"
+#include "app/title_log.h"
 #include "audio/playback_controller.h"
 #include "audio/recorder.h"
 #include "model/playlist.h"
@@ -28,6 +29,7 @@ void ResetProgramState() {
     visual::ResetBars();
     visual::ResetMarquee();
     ResetDesktopMedia();
+    ResetTitleLog();
 }
 
 }  // namespace app

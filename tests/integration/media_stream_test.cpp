@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -94,7 +95,7 @@ TEST_F(MediaStreamTest, TheSpectrumFallsToNothingWhileAStationStarves) {
 }
 
 TEST_F(MediaStreamTest, AnHttpsStationWithAnUntrustedCertificateIsRefused) {
-    fixtures::StreamServer untrusted{media, mp3, {.self_signed_tls = true}};
+    fixtures::StreamServer untrusted{media, mp3, {.self_signed_tls = true, .title_file = {}}};
     EXPECT_EQ(Open(untrusted.Url("/stream")), 0u);
 }
 
@@ -190,6 +191,30 @@ TEST_F(MediaStreamTest, AStationStillOpeningIsGivenUpByStopOrAnotherPlayAndHeldB
     EXPECT_EQ(engine.PositionMs(paused), 0);
     engine.SetPaused(paused, false);
     EXPECT_TRUE(Plays(paused, 300));
+}
+
+// A title comes with the sound it was sent with: one sent while the station is paused is the
+// station's title once that moment is heard, with or without a time shift.
+TEST_F(MediaStreamTest, ATitleSentDuringAPauseIsTheTitleOnceItsMomentIsHeard) {
+    for (const int minutes : {60, 0}) {
+        SCOPED_TRACE(minutes);
+        const std::string title_file = media.Path("title");
+        std::ofstream(title_file) << "Avant";
+        fixtures::StreamServer titled{media, mp3, {.title_file = title_file}};
+        engine.SetTimeShift({media.Path("cache"), minutes});
+        const SoundHandle sound = Open(titled.Url("/stream"));
+        ASSERT_NE(sound, 0u);
+        const ChannelHandle channel = engine.PlaySound(sound, false);
+        ASSERT_TRUE(WaitFor([&] { return engine.StreamTitle(sound) == "Avant"; }, 10));
+
+        engine.SetPaused(channel, true);
+        std::ofstream(title_file) << "Pendant la pause";
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        EXPECT_EQ(engine.StreamTitle(sound), "Avant");
+        engine.SetPaused(channel, false);
+        EXPECT_TRUE(WaitFor([&] { return engine.StreamTitle(sound) == "Pendant la pause"; }, 10));
+        engine.Stop(channel);
+    }
 }
 
 TEST_F(MediaStreamTest, AnAddressWhereNobodyListensFailsTheOpen) {

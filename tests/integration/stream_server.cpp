@@ -34,6 +34,7 @@ StreamServer::StreamServer(const MediaFolder& folder, const std::string& mp3, Op
     std::vector<std::string> args = {
         "python3", VEXA_ICY_SERVER, "--mp3",   mp3,        "--log",
         log_,      "--port-file",   port_file, "--outage", std::to_string(options.outage_seconds)};
+    if (!options.title_file.empty()) args.insert(args.end(), {"--title-file", options.title_file});
     if (options.self_signed_tls) {
         const std::string cert = folder.Path("cert.pem");
         const std::string key = folder.Path("key.pem");

@@ -15,6 +15,8 @@ class StreamServer {
         double outage_seconds = 3.0;
         // HTTPS with a self-signed certificate, which no client should trust.
         bool self_signed_tls = false;
+        // /stream's title is what this file holds as each metadata block goes out.
+        std::string title_file;
     };
     StreamServer(const MediaFolder& folder, const std::string& mp3, Options options);
     StreamServer(const MediaFolder& folder, const std::string& mp3)
