@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     platform::media::MediaEngine audio(platform::media::OutputChoice::kSystem,
                                        platform::qt::KeepWindowsPainted);
     const platform::Preferences preferences =
-        platform::qt::ReadPreferences("vexa-radio.conf", stderr);
+        platform::qt::ReadPreferences(platform::kPreferencesFile, stderr);
     audio.SetTimeShift({platform::media::TimeShiftFolder(), preferences.timeshift_minutes});
     audio.SetLevelling(preferences.level_stations, platform::media::kLoudnessFileName);
     app::KeepTitles(preferences.keep_titles);

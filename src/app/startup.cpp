@@ -6,6 +6,7 @@
 #include "app/event_loop.h"
 #include "app/exit_program.h"
 #include "app/own_stations.h"
+#include "app/preferences.h"
 #include "app/program_state.h"
 #include "app/settings.h"
 #include "audio/engine_binding.h"
@@ -71,6 +72,7 @@ void StartUp() {
     SetUpSharedState();
     visual::LoadSkinImages();
     LoadSettings();
+    WriteDefaultPreferences();
     audio::RecoverLeftoverRecordings();
     ui::OpenMainWindow();
     RequireMainWindow();

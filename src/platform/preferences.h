@@ -2,6 +2,12 @@
 
 namespace platform {
 
+// The file in the working folder, an INI file with these keys outside any group.
+constexpr const char* kPreferencesFile = "vexa-radio.conf";
+constexpr const char* kTimeshiftMinutesKey = "timeshift-minutes";
+constexpr const char* kLevelStationsKey = "level-stations";
+constexpr const char* kKeepTitlesKey = "keep-titles";
+
 // The listener's preferences beyond the settings file. Each field starts at the value the
 // program uses when the listener has said nothing of it.
 struct Preferences {

@@ -73,43 +73,18 @@ void ExpectPreferences(const Preferences& read, const Preferences& expected) {
     EXPECT_EQ(read.keep_titles, expected.keep_titles);
 }
 
-TEST(PreferencesFileTest, AMissingFileIsWrittenWithTheDefaultsForTheListenerToEdit) {
+// The program writes the defaults for the listener itself, once it has started: reading a
+// missing file creates nothing, not even under a missing folder.
+TEST(PreferencesFileTest, AMissingFileGivesTheDefaultsWithoutAWordAndCreatesNothing) {
     fixtures::MediaFolder folder;
-    const std::string path = folder.Path("vexa-radio.conf");
-
-    const Reading first = Read(path);
-    ExpectPreferences(first.preferences, Preferences{});
-    EXPECT_TRUE(first.lines.empty());
-
-    const auto written = Snapshot(folder);
-    ASSERT_EQ(written.size(), 1u) << "nothing but the file is left behind";
-    std::string text = written.begin()->second;
-    for (const char* line :
-         {"timeshift-minutes=60\n", "level-stations=true\n", "keep-titles=true\n"})
-        EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
-
-    const Reading second = Read(path);
-    ExpectPreferences(second.preferences, Preferences{});
-    EXPECT_TRUE(second.lines.empty());
-    EXPECT_EQ(Snapshot(folder), written);
-
-    text.replace(text.find("=60"), 3, "=5");
-    Write(path, text);
-    EXPECT_EQ(Read(path).preferences.timeshift_minutes, 5);
-}
-
-TEST(PreferencesFileTest, AFileThatCannotBeWrittenLeavesTheDefaultsWithoutAWord) {
-    fixtures::MediaFolder folder;
-    // Root may write in any folder of ours but not in /proc.
     for (const std::string& path :
-         {"/proc/vexa-radio.conf"s, folder.Path("gone/vexa-radio.conf")}) {
+         {folder.Path("vexa-radio.conf"), folder.Path("gone/vexa-radio.conf")}) {
         SCOPED_TRACE(path);
         const Reading reading = Read(path);
         ExpectPreferences(reading.preferences, Preferences{});
         EXPECT_TRUE(reading.lines.empty());
-        EXPECT_FALSE(std::filesystem::exists(path));
     }
-    EXPECT_FALSE(std::filesystem::exists(folder.Path("gone"))) << "no folder is made for the file";
+    EXPECT_TRUE(Snapshot(folder).empty());
 }
 
 TEST(PreferencesFileTest, GoodValuesAreReadAndTheFileIsLeftAsItWas) {

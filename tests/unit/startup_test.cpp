@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "app/settings.h"
 #include "audio/recorder.h"
@@ -113,6 +114,15 @@ TEST_F(StartUpTest, AFirstRunCreatesAnEmptySettingsFileAndSelectsTheFirstStation
 
     ASSERT_TRUE(fs::exists("config.txt"));
     EXPECT_EQ(fs::file_size("config.txt"), 0u);
+    std::ifstream preferences("vexa-radio.conf");
+    std::stringstream text;
+    text << preferences.rdbuf();
+    EXPECT_EQ(text.str(),
+              "[General]\nkeep-titles=true\nlevel-stations=true\ntimeshift-minutes=60\n");
+    // The listener's own file is never written over.
+    std::ofstream("vexa-radio.conf") << "timeshift-minutes=5\n";
+    ASSERT_EQ(StartUpResult(), std::nullopt);
+    EXPECT_EQ(fs::file_size("vexa-radio.conf"), 20u);
     EXPECT_EQ(gui.windows[common::WindowId::MainWindow].x, 0);
     EXPECT_EQ(gui.windows[common::WindowId::MainWindow].y, 0);
     EXPECT_EQ(gui.controls[common::ControlId::StationCombo].items.size(), 175u);

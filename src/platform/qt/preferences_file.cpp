@@ -20,9 +20,6 @@
 namespace platform::qt {
 namespace {
 
-constexpr const char* kTimeshiftKey = "timeshift-minutes";
-constexpr const char* kLevelStationsKey = "level-stations";
-constexpr const char* kKeepTitlesKey = "keep-titles";
 constexpr int kMostMinutes = 600;
 // A bad value is quoted in full up to here: enough to recognise it, never a screenful.
 constexpr qsizetype kLongestShown = 64;
@@ -201,25 +198,13 @@ Preferences ReadKeys(const QString& file, const Complaints& complaints) {
     }
     constexpr const char* kSwitchWords = "true/false, yes/no, on/off or 1/0";
     preferences.timeshift_minutes =
-        ReadKey(settings, kTimeshiftKey, preferences.timeshift_minutes, ParseMinutes,
+        ReadKey(settings, kTimeshiftMinutesKey, preferences.timeshift_minutes, ParseMinutes,
                 "a number of minutes from 0 to 600", complaints);
     preferences.level_stations = ReadKey(settings, kLevelStationsKey, preferences.level_stations,
                                          ParseSwitch, kSwitchWords, complaints);
     preferences.keep_titles = ReadKey(settings, kKeepTitlesKey, preferences.keep_titles,
                                       ParseSwitch, kSwitchWords, complaints);
     return preferences;
-}
-
-// The listener finds every key with its default, ready to edit. A missing folder is not made
-// for it; a folder that cannot be written in leaves the defaults in use all the same.
-void WriteDefaults(const QString& file) {
-    if (!QFileInfo(file).absoluteDir().exists()) return;
-    const Preferences defaults;
-    QSettings settings(file, QSettings::IniFormat);
-    settings.setValue(kTimeshiftKey, defaults.timeshift_minutes);
-    settings.setValue(kLevelStationsKey, defaults.level_stations);
-    settings.setValue(kKeepTitlesKey, defaults.keep_titles);
-    settings.sync();
 }
 
 }  // namespace
@@ -229,8 +214,6 @@ Preferences ReadPreferences(const std::string& path, std::FILE* errors) {
     const Complaints complaints{errors, OnOneLine(file).toUtf8().toStdString()};
     switch (Inspect(path, complaints)) {
         case Found::kNothing:
-            WriteDefaults(file);
-            return Preferences{};
         case Found::kRejected:
             return Preferences{};
         case Found::kText:

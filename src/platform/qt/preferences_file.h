@@ -20,9 +20,8 @@ constexpr long kLargestPreferencesFile = 64 * 1024;
 // control characters shown as '?') and the default used.
 // A file that is no regular file, cannot be read, is larger than kLargestPreferencesFile, holds
 // control bytes (binary, not text) or is no INI file gives all the defaults, with one line on
-// `errors`. A missing file is written with the defaults, for the listener to find and edit,
-// unless its folder is missing or cannot be written in, which leaves it unwritten without a word.
-// Nothing else is ever created or changed.
+// `errors`; a missing file gives them without a word. Nothing is ever created or changed: the
+// program writes the defaults for the listener itself, once it has started.
 Preferences ReadPreferences(const std::string& path, std::FILE* errors);
 
 }  // namespace platform::qt
