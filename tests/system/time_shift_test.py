@@ -86,9 +86,9 @@ class TimeShiftTest(PlayerTestCase):
         with open(self.server_log) as log:
             return log.read().count(word)
 
-    def pause_for_a_while(self, minutes):
-        """Plays the station, pauses it for PAUSE_SECONDS and resumes: the step heard when
-        Pause was pressed, the steps heard in the 20 s after resuming, the growth of the
+    def pause_for_a_while(self, minutes, pause_seconds=PAUSE_SECONDS, after_seconds=20):
+        """Plays the station, pauses it and resumes: the step heard when Pause was pressed,
+        the steps heard in the `after_seconds` after resuming, the growth of the
         program's resident memory over the pause, in KiB, and the seconds from Pause to the
         end of what was heard."""
         player, window = self.start_player(minutes)
@@ -101,12 +101,12 @@ class TimeShiftTest(PlayerTestCase):
         paused = time.monotonic()
         self.sink.wait_for_silence()
         resident = status_field(player.process.pid, "VmRSS")
-        time.sleep(PAUSE_SECONDS)
+        time.sleep(pause_seconds)
         grown = status_field(player.process.pid, "VmRSS") - resident
         self.display.click(*self.at(window, PAUSE_BUTTON))
         mark = self.sink.recorded()
-        time.sleep(20)
-        after = self.sink.samples_between(mark, mark + 20 * self.sink.RATE)
+        time.sleep(after_seconds)
+        after = self.sink.samples_between(mark, mark + after_seconds * self.sink.RATE)
         return paused_at, steps_heard(after, self.sink.RATE), grown, time.monotonic() - paused
 
     @LONG
@@ -127,7 +127,9 @@ class TimeShiftTest(PlayerTestCase):
     @LONG
     def test_without_a_time_shift_the_server_drops_the_paused_program_and_it_comes_back_live(
             self):
-        paused_at, heard, _, seconds = self.pause_for_a_while(minutes=0)
+        # The server gives up on the paused program within seconds: no need to wait as long.
+        paused_at, heard, _, seconds = self.pause_for_a_while(0, pause_seconds=15,
+                                                              after_seconds=15)
 
         self.assertGreaterEqual(self.server_says("DROPPED"), 1)
         self.assertGreaterEqual(self.server_says("OPEN"), 2)

@@ -33,6 +33,9 @@ constexpr std::size_t kMostTitles = 64;
 // burst of their buffer on connecting, but one that sends faster for good would fill the disk
 // and keep a core busy.
 constexpr auto kLongestLead = 30s;
+// Nor may it send more bytes than a lossless stream would: one whose packets claim to last
+// next to nothing could otherwise still flood.
+constexpr double kMostBytesPerSecond = 200'000;
 
 long long Milliseconds(Clock::duration duration) {
     return static_cast<long long>(
@@ -217,8 +220,10 @@ void MediaSource::ReceiveUntilEnd() {
             last_poll = now;
             if (std::optional<std::string> title = PollTitle()) store_->MarkTitle(*title);
         }
+        const TimeShiftStore::Span kept = store_->Kept();
         const auto sent = std::chrono::duration<double>(
-            static_cast<double>(store_->Kept().live - at_start.live) / kOutputRate);
+            std::max(static_cast<double>(kept.live - at_start.live) / kOutputRate,
+                     static_cast<double>(kept.bytes - at_start.bytes) / kMostBytesPerSecond));
         const auto ahead = std::chrono::duration_cast<Clock::duration>(sent) - (now - connected);
         if (ahead > kLongestLead && !Sleep(ahead - kLongestLead)) break;
     }

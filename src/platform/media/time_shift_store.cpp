@@ -109,7 +109,7 @@ void TimeShiftStore::Append(const AVPacket& packet) {
         if (connections_.empty()) return;
         const std::uint32_t frames = FramesOf(packet, *connections_.back().format);
         MakeRoom(size, frames);
-        records_.push_back({end_offset_, end_frame_, size, frames, jump_next_});
+        records_.push_back({size, static_cast<std::uint16_t>(frames), jump_next_});
         jump_next_ = false;
         end_frame_ += frames;
         WriteBytes(packet.data, size);
@@ -141,12 +141,14 @@ void TimeShiftStore::MakeRoom(std::uint32_t size, std::uint32_t frames) {
     const std::uint64_t block_end = (end + kBlockBytes - 1) / kBlockBytes * kBlockBytes;
     const std::uint64_t byte_floor = block_end > capacity_bytes_ ? block_end - capacity_bytes_ : 0;
     const std::uint64_t frame_end = end_frame_ + frames;
-    while (!records_.empty() && (records_.front().offset < byte_floor ||
-                                 frame_end - records_.front().start_frame > span_frames_))
+    while (!records_.empty() &&
+           (front_offset_ < byte_floor || frame_end - front_frame_ > span_frames_))
         DropOldest();
 }
 
 void TimeShiftStore::DropOldest() {
+    front_offset_ += records_.front().size;
+    front_frame_ += records_.front().frames;
     records_.pop_front();
     ++first_record_;
     while (connections_.size() > 1 && connections_[1].first_record <= first_record_)
@@ -182,7 +184,7 @@ void TimeShiftStore::FlushTail() {
     if (written < tail_.size()) {
         if (!failed_) DebugTrace("time shift: cannot write its file: %s", ErrorText(errno).c_str());
         failed_ = true;
-        while (!records_.empty() && records_.front().offset < start + kBlockBytes) DropOldest();
+        while (!records_.empty() && front_offset_ < start + kBlockBytes) DropOldest();
     }
     tail_.clear();
     tail_start_ += kBlockBytes;
@@ -194,14 +196,16 @@ bool TimeShiftStore::Take(Packet* packet, const std::atomic<bool>& stop) {
     if (stop.load()) return false;
     if (player_next_ < first_record_) {
         player_next_ = first_record_;
+        player_offset_ = front_offset_;
+        player_frame_ = front_frame_;
         player_jumped_ = true;
     }
     const Record& record = records_[player_next_ - first_record_];
     packet->data.assign(record.size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
     packet->size = record.size;
-    ReadBytes(record.offset, packet->data.data(), record.size);
+    ReadBytes(player_offset_, packet->data.data(), record.size);
     packet->format = ConnectionOf(player_next_).format;
-    packet->start_frame = record.start_frame;
+    packet->start_frame = player_frame_;
     packet->frames = record.frames;
     packet->jump = record.jump || player_jumped_;
     packet->moved = player_moved_;
@@ -209,6 +213,8 @@ bool TimeShiftStore::Take(Packet* packet, const std::atomic<bool>& stop) {
     player_moved_ = false;
     GiveTitle(player_next_, packet);
     ++player_next_;
+    player_offset_ += record.size;
+    player_frame_ += record.frames;
     return true;
 }
 
@@ -266,11 +272,16 @@ void TimeShiftStore::MoveTo(std::uint64_t frame) {
     player_moved_ = true;
     title_given_ = 0;
     if (records_.empty()) return;
-    auto after =
-        std::upper_bound(records_.begin(), records_.end(), frame,
-                         [](std::uint64_t f, const Record& r) { return f < r.start_frame; });
-    const auto index = static_cast<std::uint64_t>(after - records_.begin());
-    player_next_ = first_record_ + (index == 0 ? 0 : index - 1);
+    // Seeks are rare: a walk along the records costs less than keeping each one's place.
+    player_next_ = first_record_;
+    player_offset_ = front_offset_;
+    player_frame_ = front_frame_;
+    for (const Record& record : records_) {
+        if (player_frame_ + record.frames > frame || player_next_ + 1 == EndRecord()) break;
+        ++player_next_;
+        player_offset_ += record.size;
+        player_frame_ += record.frames;
+    }
     arrived_.notify_all();
 }
 
@@ -281,8 +292,7 @@ void TimeShiftStore::Wake() {
 
 TimeShiftStore::Span TimeShiftStore::Kept() const {
     std::lock_guard lock(mutex_);
-    if (records_.empty()) return {end_frame_, end_frame_};
-    return {records_.front().start_frame, end_frame_};
+    return {records_.empty() ? end_frame_ : front_frame_, end_frame_, end_offset_};
 }
 
 // A relative $XDG_CACHE_HOME is to be ignored, as the base directory rules say.

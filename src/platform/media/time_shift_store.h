@@ -55,6 +55,7 @@ class TimeShiftStore {
     struct Span {
         std::uint64_t oldest = 0;
         std::uint64_t live = 0;
+        std::uint64_t bytes = 0;  // ever appended
     };
 
     // In `folder`, created if need be; null (and traced) when no file can be made there.
@@ -89,11 +90,11 @@ class TimeShiftStore {
     static constexpr std::uint64_t kBlockBytes = 64 << 10;
 
  private:
+    // Records follow each other in bytes and in time, so each needs only its own length in
+    // both: an hour of a station is some 150,000 of them.
     struct Record {
-        std::uint64_t offset = 0;  // in the stream of bytes ever appended
-        std::uint64_t start_frame = 0;
         std::uint32_t size = 0;
-        std::uint32_t frames = 0;
+        std::uint16_t frames = 0;
         bool jump = false;
     };
     struct Connection {
@@ -126,6 +127,8 @@ class TimeShiftStore {
     std::condition_variable arrived_;
     std::deque<Record> records_;
     std::uint64_t first_record_ = 0;
+    std::uint64_t front_offset_ = 0;  // where the oldest record kept starts in bytes...
+    std::uint64_t front_frame_ = 0;   // ...and in time
     std::deque<Connection> connections_;
     std::deque<TitleMark> titles_;
     std::uint64_t title_serial_ = 0;  // marks ever made
@@ -137,7 +140,9 @@ class TimeShiftStore {
     std::uint64_t tail_start_ = 0;      // ...which begins here
     std::vector<std::uint8_t> cached_;  // one block read back from the file
     std::uint64_t cached_block_ = ~0ull;
-    std::uint64_t player_next_ = 0;  // the record the player takes next
+    std::uint64_t player_next_ = 0;    // the record the player takes next...
+    std::uint64_t player_offset_ = 0;  // ...which starts here in bytes...
+    std::uint64_t player_frame_ = 0;   // ...and in time
     bool player_jumped_ = false;
     bool player_moved_ = false;
     bool failed_ = false;  // the file could not be written: nothing more is kept
