@@ -5,6 +5,7 @@ servers in a private network, as in the playback tests."""
 
 import os
 import subprocess
+import time
 
 from harness import (LIVE_NAME, LIVE_STATION, PATH, SessionBus, StationTestCase, read_settings,
                      stop, wait_until, write_settings)
@@ -98,6 +99,36 @@ class DesktopMediaTest(StationTestCase):
         self.sink.wait_for_sound()
 
         self.quit(player)
+
+    def test_the_songs_heard_are_kept_once_each_when_they_are_heard(self):
+        self.start_on_bus(LIVE_STATION)
+        self.ask("play")
+        self.sink.wait_for_sound()
+        for title in ("A", "A", "", "B", ""):
+            self.send_title(title)
+            time.sleep(1.5)  # each is a second and a half of the station
+        titles = os.path.join(self.folder, "titles.txt")
+
+        def kept():
+            if not os.path.exists(titles):
+                return []
+            with open(titles, encoding="utf-8") as f:
+                return [line.rstrip("\n").split("\t")[1:] for line in f]
+        wait_until(lambda: len(kept()) == 2, what="two titles kept")
+        time.sleep(3)  # all that was sent has been heard by now
+        self.assertEqual(kept(), [[LIVE_NAME, "A"], [LIVE_NAME, "B"]])
+
+        # A title sent during a pause waits for its moment, on the panel too.
+        self.ask("pause")
+        self.sink.wait_for_silence()
+        self.send_title("C")
+        time.sleep(4)
+        self.assertEqual(len(kept()), 2)
+        self.assertEqual(self.ask("metadata", "xesam:title"), LIVE_NAME)
+        self.ask("play")
+        wait_until(lambda: len(kept()) == 3, what="the title sent during the pause")
+        self.assertEqual(kept()[-1], [LIVE_NAME, "C"])
+        self.wait_for("C", "metadata", "xesam:title")
 
     def test_next_previous_and_the_volume_do_what_the_list_and_the_slider_do(self):
         player = self.start_on_bus(LIVE_STATION - 1)
