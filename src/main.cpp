@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
     // thread (up to eight per core) the freed memory of each lies scattered and the resident
     // size creeps up play after play. Two arenas keep it flat; the threads hardly allocate.
     mallopt(M_ARENA_MAX, 2);
+    // Each station's loudness measure takes a few hundred KiB at once. glibc would raise its
+    // threshold for mapping blocks of their own after the first is freed, and later ones would
+    // scatter over the heap play after play; a fixed threshold gives each back whole.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     platform::qt::PreferX11();
     if (platform::qt::X11DisplayMissing()) {
         std::fprintf(stderr,

@@ -26,9 +26,9 @@ constexpr std::size_t kRingFrames = 2 * kOutputRate;
 // then fills it again.
 constexpr std::size_t kRefillFrames = kRingFrames / 2;
 constexpr auto kTitlePollInterval = 500ms;
-// The titles kept for the frames not heard yet: two seconds of ring and a second of output
-// hold few, unless a station changes its title every packet.
-constexpr std::size_t kMostTitles = 64;
+// The titles and places kept for the frames not heard yet: two seconds of ring and a second
+// of output hold few, unless a station changes its title every packet.
+constexpr std::size_t kMostMarks = 64;
 // How far a station may send ahead of the clock before the receiver waits: servers send a
 // burst of their buffer on connecting, but one that sends faster for good would fill the disk
 // and keep a core busy.
@@ -145,7 +145,7 @@ void MediaSource::PlaceHere(const TimeShiftStore::Packet& packet) {
         if (last.frame == written_) places_.pop_back();
     }
     places_.push_back({written_, packet.start_frame});
-    if (places_.size() > kMostTitles) places_.pop_front();
+    if (places_.size() > kMostMarks) places_.pop_front();
 }
 
 // On the worker: the title of the frames written from now on.
@@ -153,7 +153,7 @@ void MediaSource::TitleFromHere(std::string title) {
     std::lock_guard lock(title_mutex_);
     if (!titles_.empty() && titles_.back().frame == written_) titles_.pop_back();
     titles_.push_back({written_, std::move(title)});
-    if (titles_.size() > kMostTitles) titles_.pop_front();
+    if (titles_.size() > kMostMarks) titles_.pop_front();
 }
 
 // A file is decoded once to its end. A station never ends: when its stream breaks off it is

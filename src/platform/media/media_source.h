@@ -107,6 +107,7 @@ class MediaSource {
     std::condition_variable wake_;
     // Frames ever written to the ring; the worker's.
     std::uint64_t written_ = 0;
+    // Guards the title received and the marks along the ring.
     mutable std::mutex title_mutex_;
     std::string title_;
     std::deque<TitleFrom> titles_;  // the latest few, oldest first
