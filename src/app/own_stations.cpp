@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/bounded_read.h"
 #include "model/own_stations.h"
 #include "model/station_directory.h"
 
@@ -51,25 +52,11 @@ int OpenRegularFile(const std::string& shown_path) {
     return -1;
 }
 
-// One byte more than the parser reads, so that it sees the file goes on.
-std::optional<std::string> ReadBounded(int fd) {
-    constexpr std::size_t kWanted = OwnStationLimits::kMostBytes + 1;
-    std::string text;
-    char buffer[16384];
-    while (text.size() < kWanted) {
-        const ssize_t n = read(fd, buffer, std::min(sizeof buffer, kWanted - text.size()));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-}
-
 std::optional<std::string> ReadOwnStationsFile(const std::string& shown_path) {
     const int fd = OpenRegularFile(shown_path);
     if (fd < 0) return std::nullopt;
-    std::optional<std::string> text = ReadBounded(fd);
+    // One byte more than the parser reads, so that it sees the file goes on.
+    std::optional<std::string> text = common::ReadAtMost(fd, OwnStationLimits::kMostBytes + 1);
     if (!text) TellFileProblem(shown_path, std::strerror(errno));
     close(fd);
     return text;

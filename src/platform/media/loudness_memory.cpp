@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/bounded_read.h"
+
 namespace platform::media {
 
 namespace {
@@ -57,21 +59,6 @@ int OpenRegularFile(const std::string& path) {
     return -1;
 }
 
-// One byte more than a load reads, so that WithinBound sees the file goes on.
-std::optional<std::string> ReadBounded(int fd) {
-    constexpr std::size_t kWanted = Memory::kMostBytes + 1;
-    std::string text;
-    char buffer[16384];
-    while (text.size() < kWanted) {
-        const ssize_t n = read(fd, buffer, std::min(sizeof buffer, kWanted - text.size()));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-}
-
 bool WriteAll(int fd, const std::string& bytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {
@@ -95,7 +82,8 @@ bool LoudnessMemory::Load(const std::string& path) {
     Forget();
     const int fd = OpenRegularFile(path);
     if (fd < 0) return errno == ENOENT;
-    const std::optional<std::string> text = ReadBounded(fd);
+    // One byte more than a load reads, so that WithinBound sees the file goes on.
+    const std::optional<std::string> text = common::ReadAtMost(fd, Memory::kMostBytes + 1);
     close(fd);
     if (!text) return false;
     Read(*text);
