@@ -111,11 +111,17 @@ TEST_F(MediaStreamTest, PlaylistAddressesPlayTheirFirstEntry) {
     }
 }
 
+// Also through the time shift, which keeps the packets the playlist's segments give.
 TEST_F(MediaStreamTest, AnHlsStationPlaysItsSegments) {
-    const SoundHandle sound = Open(server.Url("/live.m3u8"));
-    ASSERT_NE(sound, 0u);
-    EXPECT_TRUE(Plays(engine.PlaySound(sound, false), 2500));
-    EXPECT_GE(server.Opened("/segment1.mp3"), 1);
+    for (const int minutes : {0, 60}) {
+        SCOPED_TRACE(minutes);
+        engine.SetTimeShift({media.Path("cache"), minutes});
+        const int opened = server.Opened("/segment1.mp3");
+        const SoundHandle sound = Open(server.Url("/live.m3u8"));
+        ASSERT_NE(sound, 0u);
+        EXPECT_TRUE(Plays(engine.PlaySound(sound, false), 2500));
+        EXPECT_GT(server.Opened("/segment1.mp3"), opened);
+    }
 }
 
 TEST_F(MediaStreamTest, ASecondStationOnTheChannelEndsTheFirstOnesConnection) {
